@@ -1,0 +1,32 @@
+#pragma once
+// The graphics library as the shell uses it: seven calls on the 16-colour screen.
+// Coordinates are signed 16-bit pixels, origin top-left, y downward.
+#include <cstdint>
+
+namespace bgi {
+
+inline constexpr std::int16_t detect = 0;  // driver request: autodetect
+inline constexpr std::int16_t ega = 3, vga = 9;
+inline constexpr std::int16_t egahi = 1, vgahi = 2;
+
+// Detects the adapter (ZARVIK_ADAPTER), switches to its highest-resolution mode and clears
+// the screen. `path` names where driver files are; this stand-in needs none.
+void initgraph(std::int16_t* driver, std::int16_t* mode, const char* path);
+// The whole screen becomes colour 0.
+void cleardevice();
+// The colour (0..15) of every later line and outtextxy.
+void setcolor(int colour);
+// A solid one-pixel line, both end points drawn; whatever lies off the screen is clipped.
+void line(int x1, int y1, int x2, int y2);
+// Text in the 8x8 font, the top-left corner of the first cell at (x, y).
+void outtextxy(int x, int y, const char* text);
+// The greatest valid y: 479 on VGA, 349 on EGA.
+int getmaxy();
+// Back to text mode; writes the ZARVIK_SCREENSHOT picture first.
+void closegraph();
+
+// Not part of the original library: for tests and the platform layer.
+int getcolor();
+bool graphics_initialised();
+
+}  // namespace bgi

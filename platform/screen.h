@@ -1,0 +1,73 @@
+#pragma once
+// The PC's screen as one object: the adapter's geometry, the graphics framebuffer, the
+// 80x25 text-mode grid, and the teletype that console output goes through in each mode.
+#include <cstdint>
+#include <vector>
+
+#include "platform/font.h"
+#include "platform/framebuffer.h"
+#include "platform/settings.h"
+#include "platform/teletype.h"
+
+namespace platform {
+
+struct Geometry {
+  int width;        // pixels
+  int height;
+  int cell_height;  // console row height in graphics mode
+  int text_rows;    // console rows in graphics mode
+  const Font* font; // the ROM font of the console in graphics mode
+};
+Geometry geometry(Adapter adapter);
+
+inline constexpr int text_columns = 80;
+inline constexpr int text_rows = 25;
+inline constexpr std::uint8_t console_colour = 7;  // the teletype's light grey
+
+// The text-mode screen: 80x25 character cells.
+class TextGrid final : public CellTarget {
+ public:
+  TextGrid() { clear(); }
+  int columns() const override { return text_columns; }
+  int rows() const override { return text_rows; }
+  void put(int column, int row, char32_t code) override;
+  void scroll_up() override;
+  void clear();
+  char32_t at(int column, int row) const { return cells_[row * text_columns + column]; }
+
+ private:
+  std::vector<char32_t> cells_;
+};
+
+// Console cells drawn into the framebuffer with the adapter's ROM font.
+class GraphicsCells final : public CellTarget {
+ public:
+  explicit GraphicsCells(Framebuffer& fb) : fb_(fb) {}
+  void set_geometry(const Geometry& g) { geometry_ = g; }
+  int columns() const override { return geometry_.width / 8; }
+  int rows() const override { return geometry_.text_rows; }
+  void put(int column, int row, char32_t code) override;
+  void scroll_up() override;
+
+ private:
+  Framebuffer& fb_;
+  Geometry geometry_ = {};
+};
+
+struct Screen {
+  Screen() : cells(framebuffer), text_tty(text), graphics_tty(cells) {}
+  Adapter adapter = Adapter::vga;
+  bool graphics = false;  // between initgraph and closegraph
+  Framebuffer framebuffer;
+  TextGrid text;
+  GraphicsCells cells;
+  Teletype text_tty;
+  Teletype graphics_tty;
+  std::uint64_t changes = 0;  // grows with every change of what is shown
+};
+
+Screen& screen();
+// Back to the state at power-on (text mode, empty screen); for start-up and tests.
+void reset_screen();
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+// The stand-in PC's settings, read from the environment once at start.
+// The shell itself reads none of them; only the platform layer does.
+#include <iosfwd>
+#include <string>
+
+namespace platform {
+
+enum class Video { sdl, headless };
+enum class Adapter { vga, ega };
+
+struct Settings {
+  Video video = Video::sdl;
+  Adapter adapter = Adapter::vga;
+  int scale = 2;
+  std::string screenshot;  // empty: no screenshot at closegraph
+};
+
+// Reads ZARVIK_VIDEO, ZARVIK_ADAPTER, ZARVIK_SCALE and ZARVIK_SCREENSHOT. A bad value gets
+// one line on `errors` and the default.
+Settings read_settings(std::ostream& errors);
+
+// The settings in force; `set_settings` is for start-up and tests.
+const Settings& settings();
+void set_settings(const Settings& s);
+
+}  // namespace platform

@@ -1,0 +1,152 @@
+#include "platform/teletype.h"
+
+#include "platform/cp437.h"
+
+namespace platform {
+
+namespace {
+// An escape sequence longer than this is garbage, not a sequence: drop back to text.
+constexpr int max_sequence = 4096;
+}  // namespace
+
+void Teletype::write(const char* data, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) byte(static_cast<std::uint8_t>(data[i]));
+}
+
+void Teletype::set_cursor(int column, int row) {
+  column_ = column;
+  row_ = row;
+}
+
+void Teletype::reset() {
+  column_ = 0;
+  row_ = 0;
+  state_ = State::ground;
+  utf8_needed_ = 0;
+  utf8_count_ = 0;
+}
+
+void Teletype::byte(std::uint8_t b) {
+  switch (state_) {
+    case State::ground:
+      ground(b);
+      return;
+    case State::escape:
+      if (b == '[') {
+        state_ = State::csi;
+      } else if (b == ']') {
+        state_ = State::osc;
+      } else if (b >= 0x20 && b <= 0x2F) {
+        state_ = State::escape_intermediate;  // ESC ( B and the like: one more byte
+      } else {
+        state_ = State::ground;
+      }
+      sequence_length_ = 0;
+      return;
+    case State::escape_intermediate:
+      state_ = State::ground;
+      return;
+    case State::csi:
+      if ((b >= 0x40 && b <= 0x7E) || ++sequence_length_ > max_sequence) state_ = State::ground;
+      else if (b == 0x1B) state_ = State::escape;
+      return;
+    case State::osc:
+      if (b == 0x07 || ++sequence_length_ > max_sequence) state_ = State::ground;
+      else if (b == 0x1B) state_ = State::osc_escape;
+      return;
+    case State::osc_escape:
+      // ESC \ ends the string; any other ESC starts a new sequence.
+      if (b == '\\') {
+        state_ = State::ground;
+      } else {
+        state_ = State::escape;
+        byte(b);
+      }
+      return;
+    case State::utf8:
+      if ((b & 0xC0) != 0x80) {
+        flush_utf8_as_cp437();
+        state_ = State::ground;
+        ground(b);
+        return;
+      }
+      utf8_bytes_[utf8_count_++] = b;
+      utf8_code_ = (utf8_code_ << 6) | (b & 0x3F);
+      if (--utf8_needed_ == 0) {
+        state_ = State::ground;
+        const char32_t c = utf8_code_;
+        const bool overlong = (utf8_count_ == 3 && c < 0x800) || (utf8_count_ == 4 && c < 0x10000);
+        if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+          flush_utf8_as_cp437();
+        } else {
+          utf8_count_ = 0;
+          printable(c);
+        }
+      }
+      return;
+  }
+}
+
+void Teletype::ground(std::uint8_t b) {
+  switch (b) {
+    case 0x07:
+      return;
+    case 0x08:
+      if (column_ > 0) --column_;
+      return;
+    case 0x09:
+      column_ = (column_ / 8 + 1) * 8;
+      if (column_ >= target_.columns()) {
+        column_ = 0;
+        line_feed();
+      }
+      return;
+    case 0x0A:
+      line_feed();
+      return;
+    case 0x0D:
+      column_ = 0;
+      return;
+    case 0x1B:
+      state_ = State::escape;
+      return;
+    default:
+      break;
+  }
+  if (b < 0x80) {
+    printable(cp437_to_unicode[b]);
+  } else if (b >= 0xC2 && b <= 0xF4) {
+    state_ = State::utf8;
+    utf8_bytes_[0] = b;
+    utf8_count_ = 1;
+    utf8_needed_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+    utf8_code_ = b & (b >= 0xF0 ? 0x07 : b >= 0xE0 ? 0x0F : 0x1F);
+  } else {
+    printable(cp437_to_unicode[b]);
+  }
+}
+
+void Teletype::flush_utf8_as_cp437() {
+  const int count = utf8_count_;
+  utf8_count_ = 0;
+  for (int i = 0; i < count; ++i) printable(cp437_to_unicode[utf8_bytes_[i]]);
+}
+
+void Teletype::printable(char32_t code) {
+  target_.put(column_, row_, code);
+  if (++column_ >= target_.columns()) {
+    column_ = 0;
+    line_feed();
+  }
+}
+
+void Teletype::line_feed() {
+  if (row_ >= target_.rows() - 1) {
+    row_ = target_.rows() - 1;
+    target_.scroll_up();
+  } else {
+    ++row_;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+#include <cstdint>
+
+#include "platform/bgi.h"
+#include "platform/console.h"
+#include "platform/drives.h"
+#include "platform/textfile.h"
+#include "shell/globals.h"
+#include "shell/shell.h"
+
+extern const unsigned char embedded_glyph_file[];
+extern const unsigned long embedded_glyph_file_size;
+
+namespace {
+
+const char* const version = "ZARVIK 1.0";
+
+void print_help() {
+  dos::printf("\n\n\nGENERAL COMMANDS\n");
+  dos::printf("~~~~~~~~~~~~~~~~\n\n\n");
+  dos::printf("FEH      - FEHrist, the current directory\n");
+  dos::printf("RNGBDL   - Rang Badal, changes the display color(1-15)\n");
+  dos::printf("BDLFEH   - Badal Fehrist (change directory) .. for back, \\ for root or any name\n");
+  dos::printf("SAF      - Clear screen, equelent to cls\n");
+  dos::printf("ZHAP     - Chhap, equelent to TYPE a file\n");
+  dos::printf("LIKHO    - To create a new character file\n");
+  dos::printf("<COMMAND>- as it is , if executable\n");
+  dos::printf("\n\n\n\n--------Press any key to continue ------\n");
+}
+
+}  // namespace
+
+int run_shell() {
+  std::int16_t dr = bgi::detect;
+  std::int16_t md = 0;
+  int i;
+  std::int16_t x, y;
+
+  dos::clrscr();
+  dos::printf("%s Zarvikon\n", version);
+  dos::printf("Copyright (C) 2026 the ZARVIK developers. Free to use, share and change.\n");
+  dos::printf("\n\n\n\n--------Press any key to continue or '?' to display General commands------\n");
+  i = dos::getch();
+  if (i == '?') {
+    print_help();
+    dos::getch();
+  }
+
+  bgi::initgraph(&dr, &md, "");
+  fp = dos::fopen("data.dat", "r");
+  // Unlike the PC, a start from a directory without the glyph file still draws every glyph.
+  if (!fp) fp = dos::fopen_memory(embedded_glyph_file, embedded_glyph_file_size);
+  x = 0;
+  y = 0;
+  bgi::cleardevice();
+  bgi::setcolor(2);
+  dos::chdir("c:\\");
+
+  promptloop(&x, &y);
+
+  dos::getch();
+  dos::fclose(fp);
+  fp = nullptr;
+  bgi::closegraph();
+  return 0;
+}

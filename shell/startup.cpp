@@ -1,0 +1,22 @@
+#include "shell/startup.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/backend.h"
+#include "platform/drives.h"
+#include "platform/screen.h"
+#include "platform/settings.h"
+
+namespace platform {
+
+void start_up() {
+  set_settings(read_settings(std::cerr));
+  // The PC always had a command processor; a set-but-empty COMSPEC stays missing on purpose.
+  if (!std::getenv("COMSPEC")) ::setenv("COMSPEC", "/bin/sh", 1);
+  reset_screen();
+  init_drives();
+  set_backend(make_backend());
+}
+
+}  // namespace platform
