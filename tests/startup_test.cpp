@@ -1,0 +1,84 @@
+// The run's frame: the start screen and help screen byte for byte, and a clean end.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+using testing_support::run_zarvik;
+
+const std::string start_screen =
+    "ZARVIK 1.0 Zarvikon\n"
+    "Copyright (C) 2026 the ZARVIK developers. Free to use, share and change.\n"
+    "\n\n\n\n--------Press any key to continue or '?' to display General commands------\n";
+
+const std::string help_screen =
+    "\n\n\nGENERAL COMMANDS\n"
+    "~~~~~~~~~~~~~~~~\n\n\n"
+    "FEH      - FEHrist, the current directory\n"
+    "RNGBDL   - Rang Badal, changes the display color(1-15)\n"
+    "BDLFEH   - Badal Fehrist (change directory) .. for back, \\ for root or any name\n"
+    "SAF      - Clear screen, equelent to cls\n"
+    "ZHAP     - Chhap, equelent to TYPE a file\n"
+    "LIKHO    - To create a new character file\n"
+    "<COMMAND>- as it is , if executable\n"
+    "\n\n\n\n--------Press any key to continue ------\n";
+
+TEST(StartScreen, IsPrintedByteForByte) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::string out;
+  } cases[] = {
+      {"any key goes straight to graphics", "x\x1bx", start_screen},
+      {"Escape at the first wait too", "\x1b\x1bx", start_screen},
+      {"? shows the help screen and waits again", "?x\x1bx", start_screen + help_screen},
+      {"a two-code key counts once", std::string("\0?\x1bx", 4), start_screen},
+      {"no input at all ends cleanly", "", start_screen},
+  };
+  for (const Case& c : cases) {
+    const testing_support::Run r = run_zarvik(c.keys);
+    EXPECT_EQ(r.out, c.out) << c.what;
+    EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
+  }
+}
+
+TEST(StartScreen, LeavesAPaletteScreenshotOfTheLastPicture) {
+  const std::string png = testing_support::temp_dir("shot") + "/s.png";
+  const testing_support::Run r = run_zarvik("?xx", {{"ZARVIK_SCREENSHOT", png}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string bytes = testing_support::read_file(png);
+  ASSERT_GT(bytes.size(), 33u);
+  EXPECT_EQ(bytes.substr(1, 3), "PNG");
+  auto be32 = [&](size_t at) {
+    return (static_cast<unsigned char>(bytes[at]) << 24) |
+           (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+           (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+  };
+  EXPECT_EQ(be32(16), 640u);
+  EXPECT_EQ(be32(20), 480u);
+  EXPECT_EQ(bytes[24], 8);  // bit depth
+  EXPECT_EQ(bytes[25], 3);  // palette-indexed
+}
+
+TEST(StartScreen, EgaGivesA640By350Picture) {
+  const std::string png = testing_support::temp_dir("shot") + "/s.png";
+  const testing_support::Run r =
+      run_zarvik("xx", {{"ZARVIK_SCREENSHOT", png}, {"ZARVIK_ADAPTER", "ega"}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string bytes = testing_support::read_file(png);
+  ASSERT_GT(bytes.size(), 24u);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[22]) * 256 + static_cast<unsigned char>(bytes[23]), 350);
+}
+
+TEST(StartScreen, ABadSettingGetsOneLineAndTheDefault) {
+  const testing_support::Run r = run_zarvik("xx", {{"ZARVIK_ADAPTER", "cga"}});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("ZARVIK_ADAPTER=cga"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, start_screen);
+}
+
+}  // namespace

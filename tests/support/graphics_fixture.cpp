@@ -1,0 +1,79 @@
+#include "tests/support/graphics_fixture.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+#include "platform/backend.h"
+#include "platform/bgi.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/screen.h"
+#include "shell/globals.h"
+
+namespace testing_support {
+
+namespace {
+
+// Keys for the headless backend come from a pipe filled with the test's key string.
+int key_pipe(const std::string& keys) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  if (!keys.empty()) {
+    const ssize_t n = ::write(fds[1], keys.data(), keys.size());
+    (void)n;
+  }
+  ::close(fds[1]);
+  return fds[0];
+}
+
+}  // namespace
+
+void start_graphics(platform::Adapter adapter, const std::string& keys) {
+  platform::Settings s;
+  s.video = platform::Video::headless;
+  s.adapter = adapter;
+  platform::set_settings(s);
+  platform::reset_screen();
+  platform::set_backend(std::make_unique<platform::HeadlessBackend>(key_pipe(keys)));
+  reset_globals();
+  std::int16_t driver = bgi::detect, mode = 0;
+  bgi::initgraph(&driver, &mode, "");
+}
+
+void stop_graphics() { bgi::closegraph(); }
+
+std::vector<std::pair<int, int>> lit_pixels() {
+  std::vector<std::pair<int, int>> out;
+  const platform::Framebuffer& fb = platform::screen().framebuffer;
+  for (int y = 0; y < fb.height(); ++y)
+    for (int x = 0; x < fb.width(); ++x)
+      if (fb.get(x, y) != 0) out.emplace_back(x, y);
+  return out;
+}
+
+std::string temp_dir(const std::string& name) {
+  const char* base = std::getenv("TMPDIR");
+  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/zarvik-" + name + "-XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  const char* made = ::mkdtemp(buf.data());
+  return made ? std::string(made) : std::string();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+}  // namespace testing_support

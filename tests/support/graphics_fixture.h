@@ -1,0 +1,35 @@
+#pragma once
+// Puts the stand-in PC into graphics mode under the headless backend, for tests that draw.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/settings.h"
+
+namespace testing_support {
+
+// Starts graphics on the given adapter with a headless backend whose keys are `keys`.
+void start_graphics(platform::Adapter adapter = platform::Adapter::vga,
+                    const std::string& keys = "");
+// Leaves graphics mode again (no screenshot).
+void stop_graphics();
+
+// Every pixel that is not colour 0, as (x, y) pairs in row order.
+std::vector<std::pair<int, int>> lit_pixels();
+
+// A fresh empty directory under the test temp dir; removed at process end by the OS.
+std::string temp_dir(const std::string& name);
+
+// Writes bytes to a file; reads a whole file.
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+
+class GraphicsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { start_graphics(); }
+  void TearDown() override { stop_graphics(); }
+};
+
+}  // namespace testing_support
