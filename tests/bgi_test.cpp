@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"wholly below the screen", 0, 480, 600, 900, {}, 0},
         LineCase{"16-bit extremes crossing the screen", -32768, -32768, 32767, 32767, {}, 480},
         LineCase{"far off to the right", 4915, 10, 5000, 20, {}, 0}),
-    [](const ::testing::TestParamInfo<LineCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<LineCase>& p) { return "case" + std::to_string(p.index); });
 
 TEST_F(GraphicsTest, DigitIsDrawnInTheTextFontAtItsCell) {
   bgi::setcolor(14);

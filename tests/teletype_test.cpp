@@ -42,8 +42,8 @@ TEST_P(TeletypeScroll, EightLineFeedsFromRow25MoveThePicture) {
 INSTANTIATE_TEST_SUITE_P(Adapters, TeletypeScroll,
                          ::testing::Values(ScrollCase{Adapter::vga, 48},
                                            ScrollCase{Adapter::ega, 112}),
-                         [](const ::testing::TestParamInfo<ScrollCase>& info) {
-                           return info.param.adapter == Adapter::ega ? "ega" : "vga";
+                         [](const ::testing::TestParamInfo<ScrollCase>& p) {
+                           return p.param.adapter == Adapter::ega ? "ega" : "vga";
                          });
 
 class TeletypeCells : public testing_support::GraphicsTest {
