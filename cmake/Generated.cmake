@@ -9,7 +9,15 @@ add_custom_command(
   COMMENT "Turning the VGA console fonts into C++ arrays")
 
 # The glyph file, embedded in the executable so a start from any directory draws every glyph.
+# It is compiled from its source into the source tree, so the committed data.dat always
+# matches data/glyphs.txt (a test compares the two).
 set(ZARVIK_GLYPH_FILE ${CMAKE_SOURCE_DIR}/data/data.dat)
+set(ZARVIK_GLYPH_SOURCE ${CMAKE_SOURCE_DIR}/data/glyphs.txt)
+add_custom_command(
+  OUTPUT ${ZARVIK_GLYPH_FILE}
+  COMMAND glyphc ${ZARVIK_GLYPH_SOURCE} ${ZARVIK_GLYPH_FILE}
+  DEPENDS glyphc ${ZARVIK_GLYPH_SOURCE}
+  COMMENT "Compiling the glyph source into data/data.dat")
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/generated/embedded_glyphs.cpp
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
