@@ -1,0 +1,129 @@
+// BDLFEH, SAF, RNGBDL, FEH and ZHAP.
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "commands/commands.h"
+#include "glyph/glyph.h"
+#include "platform/bgi.h"
+#include "platform/drives.h"
+#include "platform/system.h"
+#include "platform/textfile.h"
+#include "shell/globals.h"
+#include "shell/shell.h"
+
+namespace cmd {
+
+namespace {
+
+// A decimal number as atol reads it: blanks, an optional sign, digits up to the first
+// non-digit; no digits read as 0. Out-of-range numbers saturate instead of wrapping, so a
+// huge number can never come out as a valid colour.
+long read_number(const char* s) {
+  while (std::isspace(static_cast<unsigned char>(*s))) ++s;
+  bool negative = false;
+  if (*s == '+' || *s == '-') negative = *s++ == '-';
+  long long n = 0;
+  for (; std::isdigit(static_cast<unsigned char>(*s)); ++s)
+    if (n <= INT_MAX) n = n * 10 + (*s - '0');
+  if (negative) n = -n;
+  if (n > INT_MAX) return INT_MAX;
+  if (n < INT_MIN) return INT_MIN;
+  return static_cast<long>(n);
+}
+
+// Shows a text file with glyphs: a line feed advances the line, everything else is drawn.
+void filedisplay(Context& c, const char* name) {
+  fp1 = dos::fopen(name, "r");
+  if (!fp1) {
+    drawfail(*c.x, *c.y);
+    return;
+  }
+  for (int ch; (ch = dos::fgetc(fp1)) != -1;) {
+    if (ch == 10) nextline(c.x, c.y);
+    else drawchar(c.x, c.y, static_cast<std::uint8_t>(ch));
+  }
+  dos::fclose(fp1);
+  fp1 = nullptr;
+}
+
+bool pattern_character(char ch) { return ch == '*' || ch == '?' || ch == '[' || ch == ']'; }
+
+// The argument as one word of the command processor's language: pattern characters stay
+// live, everything else is quoted so that no character of it is shell syntax.
+std::string quote_argument(const std::string& arg) {
+  std::string out;
+  bool quoted = false;
+  for (char ch : arg) {
+    if (pattern_character(ch)) {
+      if (quoted) out += '\'';
+      quoted = false;
+      out += ch;
+      continue;
+    }
+    if (!quoted) out += '\'';
+    quoted = true;
+    if (ch == '\'') out += "'\\''";
+    else out += ch;
+  }
+  if (quoted) out += '\'';
+  return out;
+}
+
+}  // namespace
+
+bool listing_command(const char* arg, char* out, int room) {
+  std::string command = "dir";
+  if (arg) {
+    std::string word = arg;
+    // A DOS path the drive layer knows is listed by its host name; anything else (a pattern,
+    // a switch) reaches the listing command as it was typed.
+    bool has_pattern = false;
+    for (char ch : word) has_pattern = has_pattern || pattern_character(ch);
+    if (!has_pattern && word[0] != '-') {
+      if (const std::optional<std::string> host = platform::host_path(arg, false)) word = *host;
+    }
+    command += " " + quote_argument(word);
+  }
+  command += " > urdir";
+  if (command.size() >= static_cast<std::size_t>(room)) return false;
+  std::memcpy(out, command.c_str(), command.size() + 1);
+  return true;
+}
+
+void bdlfeh(Context& c) { dos::chdir(c.arg()); }
+
+void saf(Context& c) {
+  *c.y = 0;
+  bgi::cleardevice();
+}
+
+void rngbdl(Context& c) {
+  if (!c.has_arg()) return;  // no number: nothing changes
+  const long n = read_number(c.arg());
+  if (n >= 1 && n <= 15) {
+    bgi::setcolor(static_cast<int>(n));
+    clr = static_cast<float>(n);
+  }
+}
+
+void feh(Context& c) {
+  if (!listing_command(c.has_arg() ? c.arg() : nullptr, c.txt, line_room)) {
+    drawfail(*c.x, *c.y);
+    return;
+  }
+  dos::system(c.txt);
+  filedisplay(c, "urdir");
+}
+
+void zhap(Context& c) {
+  if (!c.has_arg()) {
+    drawfail(*c.x, *c.y);  // no file named: reported like a file that cannot be opened
+    return;
+  }
+  filedisplay(c, c.arg());
+}
+
+}  // namespace cmd

@@ -1,0 +1,52 @@
+#pragma once
+// The command interpreter: a submitted line split into words, run as a built-in command
+// or handed to the command processor.
+#include <cstdint>
+
+// Runs one submitted line. `txt` is the caller's 200-byte line buffer; it may be reused to
+// build the command line handed to the command processor.
+void execommand(std::int16_t* x, std::int16_t* y, char* txt);
+
+// The one failure report: "HUQMFAIL  MOZUd NHI" at (x, y) in colour 4, or 15 when the
+// current colour is 4; the colour is restored and the caller's cursor does not move.
+void drawfail(std::int16_t x, std::int16_t y);
+
+namespace cmd {
+
+inline constexpr int line_room = 200;  // the prompt loop's line buffer
+// A 200-byte line holds at most 100 words, none longer than 199 characters, so the table
+// has room for every line and nothing is ever dropped or overrun.
+inline constexpr int max_words = 100;
+inline constexpr int word_room = line_room;
+
+struct WordTable {
+  unsigned char para[max_words][word_room];
+  unsigned np;  // index of the last word; np > 0 means a second word is there
+};
+
+// Splits the text before the first NUL at spaces: runs of spaces separate like one, leading
+// and trailing spaces are skipped, and every other character (tabs too) belongs to a word.
+void split(const char* txt, WordTable& words);
+
+// What a built-in command works on.
+struct Context {
+  std::int16_t* x;
+  std::int16_t* y;
+  char* txt;
+  WordTable& words;
+  const char* arg() const { return reinterpret_cast<const char*>(words.para[1]); }
+  bool has_arg() const { return words.np > 0; }
+};
+
+void bdlfeh(Context& c);  // change directory
+void saf(Context& c);     // clear the screen
+void rngbdl(Context& c);  // change the drawing colour
+void feh(Context& c);     // list a directory
+void zhap(Context& c);    // show a text file
+void likho(Context& c);   // write a text file
+
+// The text of FEH's listing command for an argument (null: none), or false when it would
+// not fit in the line buffer. The argument reaches the listing command as one argument.
+bool listing_command(const char* arg, char* out, int room);
+
+}  // namespace cmd

@@ -1,0 +1,72 @@
+// LIKHO: writes a new text file from typed keys, one file line per screen line.
+#include "commands/commands.h"
+#include "glyph/glyph.h"
+#include "platform/bgi.h"
+#include "platform/console.h"
+#include "platform/textfile.h"
+#include "shell/globals.h"
+#include "shell/shell.h"
+
+namespace cmd {
+
+namespace {
+
+constexpr int escape = 27, backspace = 8, enter = 13;
+constexpr int line_end_x = 620;
+constexpr int buf_room = 100;
+
+// Clears the band of the last glyph left of the cursor and steps back one full advance,
+// whatever that glyph's own advance was.
+void erase_last(Context& c) {
+  bgi::setcolor(0);
+  const int x = *c.x;
+  const int left = static_cast<int>(x - 7.5 * static_cast<double>(size));
+  for (int k = 0; static_cast<double>(k) <= 12.0 * size; ++k) bgi::line(x, *c.y + k, left, *c.y + k);
+  bgi::setcolor(static_cast<int>(clr));
+  *c.x = static_cast<std::int16_t>(*c.x - glyph::T(7.5));
+}
+
+}  // namespace
+
+void likho(Context& c) {
+  unsigned char buf[buf_room];
+  fp1 = dos::fopen(c.arg(), "w+");
+  if (!fp1) {
+    drawfail(*c.x, *c.y);
+    return;
+  }
+  bool lost = false;  // some text did not reach the disk
+  unsigned cp = 0;
+  int i = dos::getch();
+  while (i != escape) {
+    if (i == backspace) {
+      if (cp > 0) {
+        erase_last(c);
+        --cp;
+      }
+    } else {
+      buf[cp++] = static_cast<unsigned char>(i);
+      drawchar(c.x, c.y, static_cast<std::uint8_t>(i));
+    }
+    // A full buffer ends the screen line as a full line would, so no key is lost.
+    if (*c.x >= line_end_x || i == enter || cp == buf_room - 1) {
+      if (cp > 0 && buf[cp - 1] == enter) buf[cp - 1] = 0;
+      else buf[cp] = 0;
+      cp = 0;
+      nextline(c.x, c.y);
+      // Each finished line goes to the system at once: a crash loses at most the line typed.
+      if (dos::fputs(reinterpret_cast<const char*>(buf), fp1) == EOF ||
+          dos::fputc(10, fp1) == EOF || dos::fflush(fp1) == EOF)
+        lost = true;
+    }
+    i = dos::getch();
+  }
+  buf[cp] = 0;
+  if (dos::fputs(reinterpret_cast<const char*>(buf), fp1) == EOF) lost = true;
+  if (dos::fclose(fp1) == EOF) lost = true;
+  fp1 = nullptr;
+  // Unlike the PC, a disk that did not take the text is reported.
+  if (lost) drawfail(*c.x, *c.y);
+}
+
+}  // namespace cmd
