@@ -17,6 +17,7 @@ namespace {
 
 bool initialised = false;
 std::uint8_t colour = 15;
+std::vector<Call>* recorder = nullptr;
 
 // The library's own stop when a program draws without graphics: the PC's exact text.
 void require_graphics() {
@@ -50,7 +51,9 @@ void initgraph(std::int16_t* driver, std::int16_t* mode, const char* /*path*/) {
   std::string why;
   if (!platform::backend().start_graphics(why)) {
     s.graphics = false;
-    std::fprintf(stderr, "zarvik: graphics could not start: %s\n", why.c_str());
+    std::fprintf(stderr,
+                 "zarvik: graphics could not start: %s (ZARVIK_VIDEO=headless draws off-screen)\n",
+                 why.c_str());
     return;
   }
   initialised = true;
@@ -70,9 +73,14 @@ void setcolor(int c) {
 }
 
 int getcolor() { return colour; }
+void set_recorder(std::vector<Call>* calls) { recorder = calls; }
 bool graphics_initialised() { return initialised; }
 
 void line(int x1, int y1, int x2, int y2) {
+  if (recorder) {
+    recorder->push_back({'l', x1, y1, x2, y2, colour, {}});
+    return;
+  }
   require_graphics();
   platform::Framebuffer& fb = platform::screen().framebuffer;
   const int w = fb.width(), h = fb.height();
@@ -101,6 +109,10 @@ void line(int x1, int y1, int x2, int y2) {
 }
 
 void outtextxy(int x, int y, const char* text) {
+  if (recorder) {
+    recorder->push_back({'t', x, y, 0, 0, colour, text});
+    return;
+  }
   require_graphics();
   platform::Framebuffer& fb = platform::screen().framebuffer;
   for (const char* p = text; *p; ++p, x += 8) {

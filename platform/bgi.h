@@ -2,6 +2,8 @@
 // The graphics library as the shell uses it: seven calls on the 16-colour screen.
 // Coordinates are signed 16-bit pixels, origin top-left, y downward.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace bgi {
 
@@ -28,5 +30,17 @@ void closegraph();
 // Not part of the original library: for tests and the platform layer.
 int getcolor();
 bool graphics_initialised();
+
+// One recorded drawing call: 'l' for line (both ends), 't' for outtextxy (x1, y1 and text).
+struct Call {
+  char op;
+  int x1, y1, x2, y2;
+  int colour;
+  std::string text;
+  bool operator==(const Call&) const = default;
+};
+// Tests: while set, line and outtextxy append to `calls` and draw nothing (no initgraph
+// needed). Null stops recording.
+void set_recorder(std::vector<Call>* calls);
 
 }  // namespace bgi

@@ -1,0 +1,24 @@
+#pragma once
+// The glyph renderer: every character the shell shows in graphics mode is drawn here, as
+// strokes read from the glyph file `fp`, scaled by `size`.
+#include <cstdint>
+
+#include "shell/globals.h"
+
+// Draws the glyph of `lchr` with its origin (grid point 30,30) at screen pixel (kx, ky).
+// Rewinds `fp` and scans every record of it; digits are drawn as 8x8 text instead.
+void drawsingle(std::int16_t kx, std::int16_t ky, std::uint8_t lchr);
+// Draws `lchr` at the cursor, vowel keys as signs against the glyph before, and adds the
+// advance (full, half or none) to *xx. *yy is never written.
+void drawchar(std::int16_t* xx, std::int16_t* yy, std::uint8_t lchr);
+// Draws a NUL-terminated string from (x, y) through drawchar; the caller's cursor stays.
+void drawstr(std::int16_t x, std::int16_t y, const unsigned char* buf);
+
+namespace glyph {
+
+// Scaled integers: size x c (x f), multiplied left to right in double from the float
+// `size`, truncated toward zero once at the end (T(7.5, 0.25) is 2 at size 1.5, not 2.75).
+inline int T(double c) { return static_cast<int>(static_cast<double>(size) * c); }
+inline int T(double c, double f) { return static_cast<int>(static_cast<double>(size) * c * f); }
+
+}  // namespace glyph
