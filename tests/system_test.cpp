@@ -1,0 +1,239 @@
+// The command processor: output on the graphics screen through the teletype, the directory
+// and terminal it runs in, what it refuses, keys, Ctrl+C, a closed window, and no zombies.
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/bgi.h"
+#include "platform/console.h"
+#include "platform/drives.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/screen.h"
+#include "platform/settings.h"
+#include "platform/system.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A window backend as the command sees it: keys from a script, a window that can close.
+class ScriptedWindow : public platform::Backend {
+ public:
+  std::function<int()> key = [] { return -1; };
+  std::function<bool()> is_closed = [] { return false; };
+  bool start_graphics(std::string&) override { return true; }
+  void end_graphics() override {}
+  int wait_key() override { return 27; }
+  int poll_key() override { return key(); }
+  bool closed() const override { return is_closed(); }
+  void text_output(const char*, std::size_t) override {}
+  void tick() override {}
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return in ? s.str() : "(missing)";
+}
+
+class System : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zarvik_system_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    char buffer[PATH_MAX];
+    tmp = ::realpath(pattern, buffer);
+    fs::create_directories(tmp / "docs");
+    old_cwd = ::getcwd(buffer, sizeof buffer);
+    if (const char* c = std::getenv("COMSPEC")) old_comspec = c;
+    ::setenv("COMSPEC", "/bin/sh", 1);
+    old_settings = platform::settings();
+    start(platform::Video::headless, platform::Adapter::vga);
+    platform::reset_drives({{'C', tmp}}, tmp);
+  }
+  void TearDown() override {
+    // Every command has been reaped, whatever way it ended.
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    if (old_comspec) ::setenv("COMSPEC", old_comspec->c_str(), 1);
+    else ::unsetenv("COMSPEC");
+    platform::set_settings(old_settings);
+    platform::set_backend(std::make_unique<platform::HeadlessBackend>());
+    platform::reset_screen();
+    ASSERT_EQ(::chdir(old_cwd.c_str()), 0);
+    fs::remove_all(tmp);
+  }
+
+  // Graphics mode on a fresh screen, as the shell has it when it runs commands.
+  void start(platform::Video video, platform::Adapter adapter,
+             std::unique_ptr<platform::Backend> b = nullptr) {
+    platform::Settings s;
+    s.video = video;
+    s.adapter = adapter;
+    platform::set_settings(s);
+    platform::reset_screen();
+    platform::set_backend(b ? std::move(b) : std::make_unique<platform::HeadlessBackend>());
+    std::int16_t driver = bgi::detect, mode = 0;
+    bgi::initgraph(&driver, &mode, "");
+  }
+
+  ScriptedWindow& window() {
+    auto w = std::make_unique<ScriptedWindow>();
+    ScriptedWindow& ref = *w;
+    start(platform::Video::sdl, platform::Adapter::vga, std::move(w));
+    return ref;
+  }
+
+  // The picture that these bytes give when written straight to the console.
+  std::vector<std::uint8_t> picture_of(const std::string& bytes) {
+    start(platform::settings().video, platform::settings().adapter);
+    dos::console_write(bytes.data(), bytes.size());
+    return platform::screen().framebuffer.linear();
+  }
+
+  bool exists(const char* name) const { return fs::exists(tmp / name); }
+
+  fs::path tmp;
+  std::string old_cwd;
+  std::optional<std::string> old_comspec;
+  platform::Settings old_settings;
+};
+
+std::vector<std::uint8_t> picture() { return platform::screen().framebuffer.linear(); }
+
+TEST_F(System, OutputReachesTheScreenThroughTheTeletype) {
+  ASSERT_EQ(dos::system("printf 'AB\\tC\\n\\033[1mX\\033[0m \\342\\224\\200\\n'"), 0);
+  const std::vector<std::uint8_t> got = picture();
+  EXPECT_EQ(platform::screen().graphics_tty.row(), 2);
+  EXPECT_EQ(platform::screen().graphics_tty.column(), 0);
+  // The terminal turns each line feed into CR LF; everything else arrives as printed.
+  const std::vector<std::uint8_t> want =
+      picture_of("AB\tC\r\n\033[1mX\033[0m \xe2\x94\x80\r\n");
+  EXPECT_EQ(got, want);
+  EXPECT_NE(std::count(want.begin(), want.end(), platform::console_colour), 0);
+}
+
+TEST_F(System, LongOutputArrivesWhole) {
+  // Scrolls the screen a few hundred times; the last rows must be the last lines printed.
+  ASSERT_EQ(dos::system("seq 1 3000"), 0);
+  const std::vector<std::uint8_t> got = picture();
+  std::string bytes;
+  for (int i = 1; i <= 3000; ++i) bytes += std::to_string(i) + "\r\n";
+  EXPECT_EQ(got, picture_of(bytes));
+}
+
+TEST_F(System, RunsInTheCurrentDirectoryOnADumbTerminalOfTheConsoleSize) {
+  for (const auto& [adapter, rows] : {std::pair{platform::Adapter::vga, "30 80"},
+                                      std::pair{platform::Adapter::ega, "25 80"}}) {
+    start(platform::Video::headless, adapter);
+    ASSERT_EQ(dos::chdir("\\DOCS"), 0);
+    ASSERT_EQ(dos::system("pwd >where; echo $TERM >>where; stty size </dev/tty >>where"), 0);
+    EXPECT_EQ(slurp(tmp / "docs/where"), (tmp / "docs").string() + "\ndumb\n" + rows + "\n");
+  }
+}
+
+TEST_F(System, RefusesWithoutRunningAnything) {
+  fs::create_directories(tmp / "adir");
+  std::ofstream(tmp / "plain") << "not a program\n";
+  const std::string touch = "touch ran";
+  struct Case {
+    const char* comspec;  // nullptr: unset
+    std::string line;
+    int result;
+  } cases[] = {
+      {nullptr, touch, -1},
+      {"", touch, -1},
+      {"/bin/sh", touch + std::string(124 - touch.size(), ' '), -1},
+      {"/no/such/processor", touch, -1},
+      {"no-such-processor-on-path", touch, -1},
+      {(tmp / "adir").c_str(), touch, -1},
+      {(tmp / "plain").c_str(), touch, -1},
+      {"/bin/sh", touch + std::string(123 - touch.size(), ' '), 0},
+      {"sh", touch, 0},  // found on PATH
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("COMSPEC=") + (c.comspec ? c.comspec : "(unset)") +
+                 ", line of " + std::to_string(c.line.size()));
+    fs::remove(tmp / "ran");
+    if (c.comspec) ::setenv("COMSPEC", c.comspec, 1);
+    else ::unsetenv("COMSPEC");
+    EXPECT_EQ(dos::system(c.line.c_str()), c.result);
+    EXPECT_EQ(exists("ran"), c.result == 0);
+  }
+}
+
+TEST_F(System, CommandsOwnFailureStillCountsAsRun) {
+  EXPECT_EQ(dos::system("exit 3"), 0);
+  EXPECT_EQ(dos::system("kill -9 $$"), 0);
+  EXPECT_EQ(dos::system("  no-such-command-anywhere  "), 0);
+}
+
+TEST_F(System, HeadlessStandardInputIsEmpty) {
+  ASSERT_EQ(dos::system("cat; read x; read y; echo \"[$x$y]\" >got"), 0);
+  EXPECT_EQ(slurp(tmp / "got"), "[]\n");
+}
+
+TEST_F(System, KeysTypedInTheWindowGoToTheCommand) {
+  ScriptedWindow& w = window();
+  // Backspace erases on the terminal; an extended key (0, scan code) is dropped whole.
+  const std::string keys = std::string("abc\b\bx") + '\0' + char(72) + "y\r";
+  std::size_t next = 0;
+  w.key = [&] { return next < keys.size() ? static_cast<unsigned char>(keys[next++]) : -1; };
+  ASSERT_EQ(dos::system("read x; echo \"[$x]\" >got"), 0);
+  EXPECT_EQ(slurp(tmp / "got"), "[axy]\n");
+}
+
+TEST_F(System, CtrlCInterruptsTheCommand) {
+  ScriptedWindow& w = window();
+  bool sent = false;
+  w.key = [&] {
+    if (sent || !exists("started")) return -1;
+    sent = true;
+    return 3;
+  };
+  ASSERT_EQ(dos::system("touch started; sleep 30; touch after"), 0);
+  EXPECT_TRUE(sent);
+  EXPECT_FALSE(exists("after"));
+}
+
+TEST_F(System, ClosingTheWindowStopsTheCommand) {
+  ScriptedWindow& w = window();
+  w.is_closed = [&] { return exists("started"); };
+  ASSERT_EQ(dos::system("touch started; sleep 30; touch after"), 0);
+  EXPECT_FALSE(exists("after"));
+  // One that ignores the polite signals is killed after a grace period.
+  fs::remove(tmp / "started");
+  ASSERT_EQ(dos::system("trap '' HUP TERM; touch started; while :; do sleep 0.1; done"), 0);
+}
+
+TEST_F(System, HookReplacesTheProcessor) {
+  std::vector<std::string> seen;
+  dos::set_system_hook([&](const char* line) {
+    seen.emplace_back(line);
+    return -1;
+  });
+  EXPECT_EQ(dos::system("touch ran"), -1);
+  dos::set_system_hook(nullptr);
+  EXPECT_EQ(seen, std::vector<std::string>{"touch ran"});
+  EXPECT_FALSE(exists("ran"));
+  EXPECT_EQ(dos::system("touch ran"), 0);
+  EXPECT_TRUE(exists("ran"));
+}
+
+}  // namespace
