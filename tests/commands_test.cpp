@@ -1,0 +1,256 @@
+// The command interpreter: word splitting, dispatch, the pass-through line, the failure
+// report, and the built-in commands that need no keys.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commands/commands.h"
+#include "platform/bgi.h"
+#include "platform/drives.h"
+#include "platform/system.h"
+#include "shell/globals.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/shell_fixture.h"
+
+namespace {
+
+using testing_support::read_file;
+using testing_support::ShellTest;
+using testing_support::write_file;
+
+std::vector<std::string> words_of(const std::string& line) {
+  cmd::WordTable w;
+  cmd::split(line.c_str(), w);
+  std::vector<std::string> out;
+  for (unsigned i = 0; i <= w.np; ++i) out.emplace_back(reinterpret_cast<const char*>(w.para[i]));
+  return out;
+}
+
+TEST(Split, WordsAreSeparatedBySpacesOnly) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"FEH", {"FEH"}},
+      {"   FEH   ", {"FEH"}},
+      {"copy   a  b", {"copy", "a", "b"}},
+      {"FEH  X", {"FEH", "X"}},
+      {"", {""}},
+      {"     ", {""}},
+      {"a\tb", {"a\tb"}},
+      {"FE\bH x", {"FE\bH", "x"}},
+      {"a b ", {"a", "b"}},
+      {" x", {"x"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(words_of(c.line), c.words) << "[" << c.line << "]";
+}
+
+TEST(Split, EveryLineThatFitsTheBufferFitsTheTable) {
+  std::string many;
+  for (int i = 0; i < 99; ++i) many += "w ";
+  many += "w";  // 199 characters, 100 words
+  EXPECT_EQ(words_of(many).size(), 100u);
+  const std::string one_long(199, 'q');
+  EXPECT_EQ(words_of(one_long), std::vector<std::string>{one_long});
+}
+
+class Dispatch : public ShellTest {};
+
+TEST_F(Dispatch, LinesThatAreNotBuiltInsGoToTheProcessorRebuilt) {
+  struct Case {
+    const char* line;
+    const char* handed_on;
+  } cases[] = {
+      {"copy   a  b", "  copy  a  b  "},
+      {"", "    "},
+      {"    ", "    "},
+      {"saf", "  saf  "},
+      {"Saf x", "  Saf  x  "},
+      {"BDLFEH", "  BDLFEH  "},
+      {"LIKHO", "  LIKHO  "},
+      {"feh", "  feh  "},
+      {"FEH\b", "  FEH\b  "},
+  };
+  for (const Case& c : cases) {
+    commands.clear();
+    run(c.line);
+    ASSERT_EQ(commands.size(), 1u) << c.line;
+    EXPECT_EQ(commands[0], c.handed_on) << c.line;
+    EXPECT_TRUE(calls.empty()) << c.line;  // no failure message
+  }
+}
+
+TEST_F(Dispatch, FiveLongWordsMakeA107CharacterLine) {
+  const std::string w(19, 'w');
+  run(w + " " + w + " " + w + " " + w + " " + w);
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].size(), 107u);
+}
+
+TEST_F(Dispatch, ALineWhoseRebuiltFormWouldNotFitIsRefusedBeforeAnythingRuns) {
+  std::string line;
+  for (int i = 0; i < 66; ++i) line += "w ";  // 132 characters, rebuilt 2 + 66 * 3 = 200
+  run(line);
+  EXPECT_TRUE(commands.empty());
+  EXPECT_EQ(origins().size(), 22u);  // 19 characters, three of them drawn as two glyphs
+}
+
+TEST_F(Dispatch, BuiltInsRunThemselves) {
+  run("   SAF   ");
+  EXPECT_TRUE(commands.empty());
+  y = 100;
+  run("sAF and more");
+  EXPECT_EQ(y, 0);
+  run("FEH");
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0], "dir > urdir");
+  EXPECT_STREQ(txt, "dir > urdir");  // the line buffer keeps the listing command
+}
+
+TEST_F(Dispatch, TheFailureMessageFollowsTheColour) {
+  system_result = -1;
+  struct Case {
+    float colour;
+    int message, after;
+  } cases[] = {{2.0f, 4, 2}, {4.0f, 15, 4}, {5.0f, 4, 5}};
+  for (const Case& c : cases) {
+    clr = c.colour;
+    bgi::setcolor(static_cast<int>(c.colour));
+    calls.clear();
+    x = 30;
+    y = 40;
+    run("nosuchcommand");
+    ASSERT_EQ(origins().size(), 22u);
+    for (int colour : colours()) EXPECT_EQ(colour, c.message);
+    EXPECT_EQ(origins().front(), std::make_pair(30, 40));
+    EXPECT_EQ(bgi::getcolor(), c.after);
+    EXPECT_EQ(x, 30);  // the cursor stays
+    EXPECT_EQ(y, 40);
+  }
+}
+
+TEST_F(Dispatch, RngbdlTakesOneToFifteenAndIgnoresTheRest) {
+  struct Case {
+    const char* line;
+    float colour;
+  } cases[] = {
+      {"RNGBDL 15", 15}, {"RNGBDL 1", 1},       {"RNGBDL 0", 2},        {"RNGBDL 16", 2},
+      {"RNGBDL -4", 2},  {"RNGBDL 257", 2},     {"RNGBDL abc", 2},      {"RNGBDL 7abc", 7},
+      {"RNGBDL +3", 3},  {"RNGBDL \t9", 9},     {"RNGBDL", 2},          {"RNGBDL 5 9", 5},
+      {"RNGBDL 4294967298", 2},                 {"RNGBDL -4294967295", 2},
+  };
+  for (const Case& c : cases) {
+    clr = 2.0f;
+    bgi::setcolor(2);
+    run(c.line);
+    EXPECT_EQ(clr, c.colour) << c.line;
+    EXPECT_EQ(bgi::getcolor(), static_cast<int>(c.colour)) << c.line;
+    EXPECT_TRUE(commands.empty()) << c.line;
+  }
+}
+
+TEST_F(Dispatch, BdlfehChangesTheDirectoryAndAMissingOneChangesNothing) {
+  ::mkdir((root + "/docs").c_str(), 0755);
+  char before[150], after[150];
+  dos::getcwd(before, sizeof before);
+  run("BDLFEH nosuch");
+  dos::getcwd(after, sizeof after);
+  EXPECT_STREQ(before, after);
+  EXPECT_TRUE(calls.empty());
+  run("BDLFEH DOCS");
+  dos::getcwd(after, sizeof after);
+  EXPECT_STREQ(after, "C:\\docs");
+  run("BDLFEH ..");
+  dos::getcwd(after, sizeof after);
+  EXPECT_STREQ(after, "C:\\");
+}
+
+TEST_F(Dispatch, FehListsThroughOneQuotedArgument) {
+  struct Case {
+    const char* line;
+    const char* command;
+  } cases[] = {
+      {"FEH", "dir > urdir"},
+      {"FEH nosuch extra words", "dir 'nosuch' > urdir"},
+      {"FEH *.txt", "dir *'.txt' > urdir"},
+      {"FEH -l", "dir '-l' > urdir"},
+      {"FEH x;rm", "dir 'x;rm' > urdir"},
+      {"FEH it's", "dir 'it'\\''s' > urdir"},
+  };
+  for (const Case& c : cases) {
+    commands.clear();
+    run(c.line);
+    ASSERT_EQ(commands.size(), 1u) << c.line;
+    EXPECT_EQ(commands[0], c.command) << c.line;
+  }
+}
+
+// The real command processor: the listing lands in the current directory, and nothing in
+// FEH's argument can start a second command.
+TEST_F(Dispatch, FehRunsTheListingInTheCurrentDirectory) {
+  dos::set_system_hook(nullptr);
+  write_file(root + "/one.txt", "1");
+  write_file(root + "/two.dat", "2");
+  run("FEH *.txt");
+  const std::string listing = read_file(root + "/urdir");
+  EXPECT_NE(listing.find("one.txt"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("two.dat"), std::string::npos) << listing;
+  EXPECT_FALSE(origins().empty());  // the listing was drawn
+  run("FEH x;touch\tpwned");
+  EXPECT_TRUE(read_file(root + "/pwned").empty());
+  EXPECT_NE(::access((root + "/pwned").c_str(), F_OK), 0);
+}
+
+TEST_F(Dispatch, ZhapShowsAFileWithALineAdvanceAtEachLineFeed) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::pair<int, int>> origins;
+  } cases[] = {
+      {"empty file", "", {}},
+      {"A CR LF B", "A\r\nB", {{0, 0}, {0, 22}}},
+      {"no final newline", "bc\nbc", {{0, 0}, {11, 0}, {0, 22}, {11, 22}}},
+      {"final newline draws nothing", "a\n", {{0, 0}}},
+      {"byte 26 ends the text", std::string("a\x1a" "b", 3), {{0, 0}}},
+  };
+  for (const Case& c : cases) {
+    write_file(root + "/f.txt", c.bytes);
+    calls.clear();
+    x = 0;
+    y = 0;
+    run("ZHAP f.txt");
+    EXPECT_EQ(origins(), c.origins) << c.what;
+    EXPECT_EQ(fp1, nullptr) << c.what;  // closed again
+  }
+}
+
+TEST_F(Dispatch, ZhapOfEveryByteValueDrawsEachOnce) {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+  write_file(root + "/all.bin", bytes);
+  run("ZHAP all.bin");
+  // CR is dropped, byte 26 ends the data: codes 0..25 less CR and LF (a line advance), less
+  // the digits (which are not in the range) leave 24 stroke glyphs.
+  EXPECT_EQ(origins().size(), 24u);
+}
+
+TEST_F(Dispatch, ZhapOfAMissingFileOrNoFileDrawsOnlyTheFailureMessage) {
+  for (const char* line : {"ZHAP nosuch.txt", "ZHAP"}) {
+    calls.clear();
+    run(line);
+    EXPECT_EQ(origins().size(), 22u) << line;
+    for (int colour : colours()) EXPECT_EQ(colour, 4) << line;
+  }
+  ::mkdir((root + "/adir").c_str(), 0755);
+  calls.clear();
+  run("ZHAP adir");
+  EXPECT_EQ(origins().size(), 22u);
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The text-file writer: the bytes of the file from typed keys, the erase, and failures.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/bgi.h"
+#include "platform/console.h"
+#include "platform/drives.h"
+#include "platform/screen.h"
+#include "shell/globals.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/shell_fixture.h"
+
+namespace {
+
+using testing_support::read_file;
+using testing_support::write_file;
+
+class Likho : public testing_support::ShellTest {
+ protected:
+  // Writes a file by typing `keys` (an Escape is added unless the keys run out first).
+  std::string write(const std::string& keys) {
+    start(keys + "\x1b");
+    run("LIKHO note.txt");
+    return read_file(root + "/note.txt");
+  }
+};
+
+TEST_F(Likho, TheFileHoldsWhatWasTyped) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::string file;
+  } cases[] = {
+      {"Escape first leaves an empty file", "", ""},
+      {"Enter on an empty line", "\r", "\r\n"},
+      {"text after the last Enter has no line end", "ab\rcd", "ab\r\ncd"},
+      {"Escape right after Enter", "ab\r", "ab\r\n"},
+      {"57 ordinary keys end the line", std::string(57, 'k'), std::string(57, 'k') + "\r\n"},
+      {"56 do not", std::string(56, 'k'), std::string(56, 'k')},
+      {"Backspace on an empty line", "\b\bab", "ab"},
+      {"Backspace takes the last code", "abc\bd", "abd"},
+      {"Backspace after a vowel sign", "ke\b", "k"},
+      {"Ctrl+Enter is text that becomes a line break", "a\nb", "a\r\nb"},
+      {"an extended key's zero ends the file line", std::string("a\0Hb\r", 5), "a\r\n"},
+      {"100 keys that do not move the cursor", std::string(100, 'e'),
+       std::string(99, 'e') + "\r\ne"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(write(c.keys), c.file) << c.what;
+}
+
+TEST_F(Likho, AnExistingFileIsEmptiedAtOnce) {
+  write_file(root + "/note.txt", "old text");
+  EXPECT_EQ(write(""), "");
+}
+
+TEST_F(Likho, KeysRunningOutSaveEverythingTyped) {
+  // At the end of input every key reads as Escape (as after a closed window): the file is
+  // saved with what was typed so far.
+  start("first\rsec");
+  run("LIKHO note.txt");
+  EXPECT_EQ(read_file(root + "/note.txt"), "first\r\nsec");
+}
+
+TEST_F(Likho, BackspaceErasesTheWholeBandAndStepsBack11) {
+  bgi::set_recorder(nullptr);  // pixels, not calls
+  start("kke\b\x1b");
+  bgi::set_recorder(nullptr);
+  x = 0;
+  y = 40;
+  run("LIKHO note.txt");
+  EXPECT_EQ(x, 11);
+  // The band covers x 10..22 (22 - 12) over 19 rows from y: nothing of the second k and the
+  // sign on it is left there, while the first k's stroke at x 0..1 stays.
+  const platform::Framebuffer& fb = platform::screen().framebuffer;
+  for (int row = 40; row <= 58; ++row)
+    for (int col = 11; col <= 22; ++col) EXPECT_EQ(fb.get(col, row), 0) << col << "," << row;
+  EXPECT_NE(fb.get(0, 40), 0);
+  EXPECT_EQ(bgi::getcolor(), 2);  // the drawing colour is back
+}
+
+TEST_F(Likho, BackspaceAtTheLineStartCanGoLeftOfTheScreen) {
+  start("e\b\x1b");
+  run("LIKHO note.txt");
+  EXPECT_EQ(x, -11);
+}
+
+TEST_F(Likho, ANameThatCannotBeCreatedGivesOnlyTheMessageAndReadsNoKey) {
+  start("abc\x1b");
+  run("LIKHO nodir\\note.txt");
+  EXPECT_EQ(origins().size(), 22u);
+  for (int colour : colours()) EXPECT_EQ(colour, 4);
+  EXPECT_EQ(dos::getch(), 'a');  // the keys are still waiting
+}
+
+TEST_F(Likho, ADiskThatIsFullIsReported) {
+  platform::reset_drives({{'C', root}, {'Z', "/"}}, root);
+  start("text\rmore\x1b");
+  platform::reset_drives({{'C', root}, {'Z', "/"}}, root);
+  run("LIKHO Z:\\dev\\full");
+  // The keys were echoed, then the failure message came at the end.
+  ASSERT_GE(origins().size(), 22u);
+  const std::vector<int> colour = colours();
+  for (size_t i = colour.size() - 22; i < colour.size(); ++i) EXPECT_EQ(colour[i], 4);
+}
+
+TEST_F(Likho, LikhoAloneGoesToTheCommandProcessor) {
+  run("LIKHO");
+  EXPECT_EQ(commands, std::vector<std::string>{"  LIKHO  "});
+}
+
+}  // namespace

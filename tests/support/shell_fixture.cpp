@@ -1,0 +1,74 @@
+#include "tests/support/shell_fixture.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "commands/commands.h"
+#include "platform/drives.h"
+#include "platform/system.h"
+#include "platform/textfile.h"
+#include "shell/globals.h"
+#include "tests/support/graphics_fixture.h"
+
+namespace testing_support {
+
+std::string marker_glyph_file() {
+  std::string bytes;
+  for (int c = 0; c < 256; ++c) {
+    if (c == 13 || c == 26 || (c >= '0' && c <= '9')) continue;
+    const char code = static_cast<char>(c);
+    bytes += std::string{code, 'I', 30, 0, 30, 0, 10};
+    bytes += std::string{code, 'L', 50, 0, 30, 0, 10};
+  }
+  return bytes;
+}
+
+void ShellTest::start(const std::string& keys) {
+  if (fp) TearDown();
+  start_graphics(platform::Adapter::vga, keys);
+  static const std::string glyphs = marker_glyph_file();
+  fp = dos::fopen_memory(reinterpret_cast<const unsigned char*>(glyphs.data()), glyphs.size());
+  ::setenv("COMSPEC", "/bin/sh", 0);
+  root = temp_dir("drive");
+  platform::reset_drives({{'C', root}}, root);
+  commands.clear();
+  dos::set_system_hook([this](const char* line) {
+    commands.emplace_back(line);
+    return system_result;
+  });
+  calls.clear();
+  bgi::set_recorder(&calls);
+  bgi::setcolor(2);
+  x = 0;
+  y = 0;
+}
+
+void ShellTest::TearDown() {
+  bgi::set_recorder(nullptr);
+  dos::set_system_hook(nullptr);
+  if (fp) dos::fclose(fp);
+  fp = nullptr;
+  stop_graphics();
+}
+
+void ShellTest::run(const std::string& line) {
+  std::strncpy(txt, line.c_str(), sizeof txt - 1);
+  txt[sizeof txt - 1] = 0;
+  execommand(&x, &y, txt);
+}
+
+std::vector<std::pair<int, int>> ShellTest::origins() const {
+  std::vector<std::pair<int, int>> out;
+  for (const bgi::Call& c : calls)
+    if (c.op == 'l') out.emplace_back(c.x1, c.y1);
+  return out;
+}
+
+std::vector<int> ShellTest::colours() const {
+  std::vector<int> out;
+  for (const bgi::Call& c : calls)
+    if (c.op == 'l') out.push_back(c.colour);
+  return out;
+}
+
+}  // namespace testing_support
