@@ -1,9 +1,21 @@
 # make run   builds ZARVIK and starts it in a window
-# make test  builds it and runs the whole test suite
+# make test  builds it and runs the whole test suite, then again under AddressSanitizer and
+#            UndefinedBehaviorSanitizer, then runs every fuzz target for a bounded time
 BUILD ?= build
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 45
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test deps bench clean
+# Every sanitizer report goes to a file under the build directory as well as failing the
+# process, so a report from a program that a test started and whose status it ignored still
+# fails the run.
+SANITIZER_LOGS = $(abspath $(ASAN_BUILD))/sanitizer-logs
+SANITIZER_ENV = \
+  ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:log_path=$(SANITIZER_LOGS)/report \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$(SANITIZER_LOGS)/report
+
+.PHONY: all build run test test-plain test-asan test-fuzz deps bench clean
 
 all: build
 
@@ -17,12 +29,33 @@ build: deps
 run: build
 	./$(BUILD)/zarvik
 
-test: build
+test: test-plain test-asan test-fuzz
+
+test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Tests labelled no_asan cannot run under the sanitizers (see tests/CMakeLists.txt).
+test-asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVIK_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
+	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) -LE no_asan; \
+	  status=$$?; \
+	  if [ -n "$$(ls -A $(SANITIZER_LOGS))" ]; then \
+	    cat $(SANITIZER_LOGS)/*; echo "make test: sanitizer reports above"; exit 1; \
+	  fi; \
+	  exit $$status
+
+# libFuzzer needs clang; the fuzz targets get a build directory of their own.
+test-fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DZARVIK_FUZZ=ON -DZARVIK_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS) -L fuzz
 
 bench: build
 	@bash scripts/install-deps --bench
 	@bash bench/run-all.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
