@@ -6,10 +6,17 @@
 #include <string>
 #include <thread>
 
+#include "platform/drives.h"
 #include "platform/textfile.h"
 #include "tests/support/graphics_fixture.h"
 
 namespace {
+
+// Names here are host paths: drive Z: is the host's root, and current.
+class TextFile : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::reset_drives({{'Z', "/"}}, "/"); }
+};
 
 using testing_support::read_file;
 using testing_support::write_file;
@@ -31,7 +38,7 @@ struct ReadCase {
   std::string read;
 };
 
-TEST(TextFileRead, TranslatesAsDosTextMode) {
+TEST_F(TextFile, Read_TranslatesAsDosTextMode) {
   const std::string block_end = std::string(511, 'a') + "\rb";
   const std::string big_block_end = std::string(65535, 'a') + "\r\nb";
   const ReadCase cases[] = {
@@ -56,7 +63,7 @@ TEST(TextFileRead, TranslatesAsDosTextMode) {
   }
 }
 
-TEST(TextFileRead, LargeFilesReadInBlocksGiveTheSameBytes) {
+TEST_F(TextFile, Read_LargeFilesReadInBlocksGiveTheSameBytes) {
   std::string disk, expected;
   for (int i = 0; i < 600000; ++i) {
     disk += "line\r\n";
@@ -75,7 +82,7 @@ TEST(TextFileRead, LargeFilesReadInBlocksGiveTheSameBytes) {
   dos::fclose(f);
 }
 
-TEST(TextFileRead, RecordsAreCutFromTheTranslatedBytes) {
+TEST_F(TextFile, Read_RecordsAreCutFromTheTranslatedBytes) {
   const std::string path = dir() + "/records.dat";
   write_file(path, std::string("abc\rdefg" "hij", 11));
   dos::File* f = dos::fopen(path.c_str(), "r");
@@ -94,7 +101,7 @@ TEST(TextFileRead, RecordsAreCutFromTheTranslatedBytes) {
   dos::fclose(f);
 }
 
-TEST(TextFileRead, ARewindShowsTheFileAsItIsNow) {
+TEST_F(TextFile, Read_ARewindShowsTheFileAsItIsNow) {
   const std::string path = dir() + "/edited.dat";
   write_file(path, "first");
   dos::File* f = dos::fopen(path.c_str(), "r");
@@ -108,13 +115,13 @@ TEST(TextFileRead, ARewindShowsTheFileAsItIsNow) {
   dos::fclose(f);
 }
 
-TEST(TextFileOpen, RefusesWhatDosCannotOpen) {
+TEST_F(TextFile, Open_RefusesWhatDosCannotOpen) {
   EXPECT_EQ(dos::fopen((dir() + "/missing.txt").c_str(), "r"), nullptr);
   EXPECT_EQ(dos::fopen(dir().c_str(), "r"), nullptr);
   EXPECT_EQ(dos::fopen((dir() + "/no/such/dir/x.txt").c_str(), "w+"), nullptr);
 }
 
-TEST(TextFileWrite, LineFeedsBecomeCrLfAndOldContentGoes) {
+TEST_F(TextFile, Write_LineFeedsBecomeCrLfAndOldContentGoes) {
   const std::string path = dir() + "/write.txt";
   write_file(path, "old content that must disappear");
   dos::File* f = dos::fopen(path.c_str(), "w+");
@@ -127,7 +134,7 @@ TEST(TextFileWrite, LineFeedsBecomeCrLfAndOldContentGoes) {
   EXPECT_EQ(read_file(path), "ab\r\ncd\r\n" + std::string(1000, 'x'));
 }
 
-TEST(TextFileWrite, AFullDiskIsReported) {
+TEST_F(TextFile, Write_AFullDiskIsReported) {
   dos::File* f = dos::fopen("/dev/full", "w+");
   ASSERT_NE(f, nullptr);
   dos::fputs("text", f);
@@ -136,7 +143,7 @@ TEST(TextFileWrite, AFullDiskIsReported) {
   EXPECT_EQ(dos::fclose(f), EOF);
 }
 
-TEST(TextFileMemory, EmbeddedBytesReadThroughTheSameTranslation) {
+TEST_F(TextFile, Memory_EmbeddedBytesReadThroughTheSameTranslation) {
   const unsigned char bytes[] = {'a', 13, 'b', 26, 'c'};
   dos::File* f = dos::fopen_memory(bytes, sizeof bytes);
   EXPECT_EQ(read_all(f), "ab");
