@@ -1,0 +1,162 @@
+// Glyphs per second through drawchar with the shipped glyph file, against the limit of the
+// same strokes drawn from a table held in memory. The renderer scans the whole file for
+// every glyph; the table finds a glyph's records at once. FileVsTable runs both in the same
+// iterations and reports the ratio (the renderer's share of the limit; the target is 0.5).
+// Argument 0: lines go to the bgi recorder, cleared every line, so the scan is nearly all
+// there is. Argument 1: lines are drawn into the framebuffer, as in the shell.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "glyph/glyph.h"
+#include "platform/backend.h"
+#include "platform/bgi.h"
+#include "platform/headless/headless_backend.h"
+
+extern const unsigned char embedded_glyph_file[];
+extern const unsigned long embedded_glyph_file_size;
+
+namespace {
+
+// A typical line: prompt, a command, a message, vowel signs; 64 characters.
+const unsigned char typical_line[] = "C:\\WORK\\DATA\\> ZHAP kiTaB.TXT  HUQMFAIL  MOZUd NHI  BDLFEH ku";
+
+// The shipped data/data.dat, as the executable carries it.
+std::vector<unsigned char> shipped_bytes() {
+  return {embedded_glyph_file, embedded_glyph_file + embedded_glyph_file_size};
+}
+
+// The limit: every glyph's records in a table of their own.
+std::array<std::vector<lang>, 256> table;
+
+void table_single(std::int16_t kx, std::int16_t ky, std::uint8_t c) {
+  if (c >= '0' && c <= '9') {
+    const char t[2] = {static_cast<char>(c), 0};
+    bgi::outtextxy(kx, ky + 2, t);
+    return;
+  }
+  float tx = kx, ty = ky;
+  for (const lang& r : table[c]) {
+    const bool move = r.control == 'I', draw = r.control == 'l' || r.control == 'L';
+    if (!move && !draw) continue;
+    float x = static_cast<float>(static_cast<std::uint16_t>(r.x - 30));
+    float y = static_cast<float>(static_cast<std::uint16_t>(r.y - 30));
+    x = static_cast<float>(x / 20.0);
+    y = static_cast<float>(y / 20.0);
+    x = static_cast<float>(static_cast<double>(x) * static_cast<double>(size));
+    y = static_cast<float>(static_cast<double>(y) * static_cast<double>(size));
+    x = static_cast<float>(static_cast<double>(x) + kx);
+    y = static_cast<float>(static_cast<double>(y) + ky);
+    if (draw)
+      bgi::line(static_cast<int>(tx), static_cast<int>(ty), static_cast<int>(x),
+                static_cast<int>(y));
+    tx = x;
+    ty = y;
+  }
+}
+
+// drawchar's composition over the table.
+void table_char(std::int16_t* xx, std::int16_t ky, std::uint8_t c) {
+  using glyph::T;
+  const std::int16_t kx = *xx;
+  const auto at = [](int a, int b) { return static_cast<std::int16_t>(a + b); };
+  int adv = T(7.5, 0.5);
+  switch (c) {
+    case 'a': table_single(kx, ky, 'a'); break;
+    case 'I': table_single(kx, ky, 'a'); table_single(at(kx, -T(7.5, 0.25)), at(ky, -T(8.0)), 'I'); break;
+    case 'i': table_single(kx, ky, 'a'); table_single(at(kx, -T(7.5, 0.75)), at(ky, -T(8.0)), 'I'); break;
+    case 'O': case 'o':
+      table_single(kx, ky, 'a');
+      table_single(at(kx, -T(6.0)), at(ky, -T(8.0)), static_cast<std::uint8_t>(c - 10));
+      break;
+    case 'E': case 'e': table_single(at(kx, -T(9.9)), at(ky, -T(8.0)), c); adv = 0; break;
+    case 'u': table_single(at(kx, -T(7.8)), at(ky, T(3.8)), 'u'); adv = 0; break;
+    case 'U': table_single(at(kx, -T(5.0)), at(ky, T(3.8)), 'U'); adv = 0; break;
+    default: table_single(kx, ky, c); adv = T(7.5); break;
+  }
+  *xx = at(*xx, adv);
+}
+
+struct Setup {
+  std::vector<unsigned char> bytes = shipped_bytes();
+  std::vector<bgi::Call> calls;
+  bool record;
+  explicit Setup(const benchmark::State& state) : record(state.range(0) == 0) {
+    reset_globals();
+    if (!record && !bgi::graphics_initialised()) {
+      platform::set_backend(std::make_unique<platform::HeadlessBackend>());
+      std::int16_t driver = bgi::detect, mode = 0;
+      bgi::initgraph(&driver, &mode, "");
+    }
+    fp = dos::fopen_memory(bytes.data(), bytes.size());
+    for (auto& t : table) t.clear();
+    lang r;
+    while (dos::fread(&r, sizeof r, 1, fp) == 1) table[r.aksh].push_back(r);
+    calls.reserve(4096);
+    if (record) bgi::set_recorder(&calls);
+  }
+  ~Setup() {
+    bgi::set_recorder(nullptr);
+    dos::fclose(fp);
+    fp = nullptr;
+  }
+};
+
+constexpr std::size_t line_length = sizeof typical_line - 1;
+
+void file_line(std::vector<bgi::Call>& calls) {
+  std::int16_t x = 0, y = 40;
+  for (std::size_t i = 0; i < line_length; ++i) drawchar(&x, &y, typical_line[i]);
+  benchmark::DoNotOptimize(calls.data());
+  calls.clear();
+}
+
+void table_line(std::vector<bgi::Call>& calls) {
+  std::int16_t x = 0;
+  for (std::size_t i = 0; i < line_length; ++i) table_char(&x, 40, typical_line[i]);
+  benchmark::DoNotOptimize(calls.data());
+  calls.clear();
+}
+
+void rate(benchmark::State& state) {
+  state.counters["glyphs/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * line_length), benchmark::Counter::kIsRate);
+}
+
+void BM_DrawcharFile(benchmark::State& state) {
+  Setup s(state);
+  state.counters["file_bytes"] = static_cast<double>(s.bytes.size());
+  for (auto _ : state) file_line(s.calls);
+  rate(state);
+}
+BENCHMARK(BM_DrawcharFile)->Arg(0)->Arg(1);
+
+void BM_DrawcharTable(benchmark::State& state) {
+  Setup s(state);
+  for (auto _ : state) table_line(s.calls);
+  rate(state);
+}
+BENCHMARK(BM_DrawcharTable)->Arg(0)->Arg(1);
+
+void BM_FileVsTable(benchmark::State& state) {
+  Setup s(state);
+  using clock = std::chrono::steady_clock;
+  clock::duration file_time{}, table_time{};
+  for (auto _ : state) {
+    auto t0 = clock::now();
+    file_line(s.calls);
+    auto t1 = clock::now();
+    table_line(s.calls);
+    auto t2 = clock::now();
+    file_time += t1 - t0;
+    table_time += t2 - t1;
+  }
+  state.counters["ratio"] = std::chrono::duration<double>(table_time).count() /
+                            std::chrono::duration<double>(file_time).count();
+}
+BENCHMARK(BM_FileVsTable)->Arg(0)->Arg(1);
+
+}  // namespace
