@@ -38,7 +38,7 @@ int key_file(const std::uint8_t* bytes, std::size_t size) {
   return fd;
 }
 
-void start_graphics(platform::Adapter adapter, int key_fd) {
+void power_on(platform::Adapter adapter, int key_fd) {
   platform::Settings s;
   s.video = platform::Video::headless;
   s.adapter = adapter;
@@ -46,6 +46,10 @@ void start_graphics(platform::Adapter adapter, int key_fd) {
   platform::reset_screen();
   platform::set_backend(std::make_unique<platform::HeadlessBackend>(key_fd));
   reset_globals();
+}
+
+void start_graphics(platform::Adapter adapter, int key_fd) {
+  power_on(adapter, key_fd);
   std::int16_t driver = bgi::detect, mode = 0;
   bgi::initgraph(&driver, &mode, "");
 }

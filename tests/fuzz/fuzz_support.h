@@ -15,6 +15,10 @@ void quiet_stdout();
 // A descriptor that reads back `bytes` and then ends (a memory file: no pipe to fill).
 int key_file(const std::uint8_t* bytes, std::size_t size);
 
+// Fresh platform state in text mode, as at power-on, with a headless backend reading its keys
+// from `key_fd` (-1: no keys, every key reads as Escape).
+void power_on(platform::Adapter adapter, int key_fd);
+
 // Fresh platform state, then graphics mode on `adapter` under a headless backend reading its
 // keys from `key_fd` (-1: no keys, every key reads as Escape). Without graphics the drawing
 // calls end the process, which the fuzzer would report as a crash.

@@ -21,11 +21,11 @@ void check_cursor(const platform::Teletype& tty, const platform::CellTarget& tar
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 1) return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t length) {
+  if (length < 1) return 0;
   const std::uint8_t head = data[0];
   const char* bytes = reinterpret_cast<const char*>(data + 1);
-  const std::size_t n = size - 1;
+  const std::size_t n = length - 1;
   const std::size_t cut = n == 0 ? 0 : (head >> 1) % (n + 1);
 
   static platform::Framebuffer fb;

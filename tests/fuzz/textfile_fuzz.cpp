@@ -89,12 +89,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 1) return 0;
-  const std::size_t n_ops = std::min<std::size_t>(data[0], size - 1);
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t length) {
+  if (length < 1) return 0;
+  const std::size_t n_ops = std::min<std::size_t>(data[0], length - 1);
   const std::uint8_t* ops = data + 1;
   const std::uint8_t* bytes = ops + n_ops;
-  const std::size_t n_bytes = size - 1 - n_ops;
+  const std::size_t n_bytes = length - 1 - n_ops;
 
   Model model;
   for (std::size_t i = 0; i < n_bytes && bytes[i] != 26; ++i)

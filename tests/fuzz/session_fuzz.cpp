@@ -1,0 +1,52 @@
+// Whole key streams through a headless session: run_shell from the start screen to the end,
+// with the keys read from memory, the command processor a recording stand-in and drive C: a
+// scratch directory. Every stream must end the run normally (the keys end in Escapes), with
+// graphics closed and no file left open.
+//
+// Input: one byte choosing the adapter, then the keys.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "platform/bgi.h"
+#include "platform/drives.h"
+#include "platform/system.h"
+#include "shell/globals.h"
+#include "shell/shell.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+std::string drive;
+
+// The line must be a terminated text that fits the prompt loop's 200-byte buffer.
+int stand_in(const char* line) {
+  const std::size_t length = std::strlen(line);
+  if (length >= 200) std::abort();
+  return length > 123 ? -1 : 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz_support::quiet_stdout();
+  drive = fuzz_support::temp_dir("session-fuzz");
+  dos::set_system_hook(stand_in);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t length) {
+  if (length < 1) return 0;
+  fuzz_support::empty_dir(drive);
+  platform::reset_drives({{'C', drive}}, drive);
+  const int keys = fuzz_support::key_file(data + 1, length - 1);
+  fuzz_support::power_on(data[0] & 1 ? platform::Adapter::ega : platform::Adapter::vga, keys);
+
+  if (run_shell() != 0) std::abort();
+  if (fp != nullptr || fp1 != nullptr || bgi::graphics_initialised()) std::abort();
+  ::close(keys);
+  return 0;
+}
