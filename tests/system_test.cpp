@@ -152,6 +152,7 @@ TEST_F(System, RefusesWithoutRunningAnything) {
   fs::create_directories(tmp / "adir");
   std::ofstream(tmp / "plain") << "not a program\n";
   const std::string touch = "touch ran";
+  const std::string a_directory = tmp / "adir", not_a_program = tmp / "plain";
   struct Case {
     const char* comspec;  // nullptr: unset
     std::string line;
@@ -162,8 +163,8 @@ TEST_F(System, RefusesWithoutRunningAnything) {
       {"/bin/sh", touch + std::string(124 - touch.size(), ' '), -1},
       {"/no/such/processor", touch, -1},
       {"no-such-processor-on-path", touch, -1},
-      {(tmp / "adir").c_str(), touch, -1},
-      {(tmp / "plain").c_str(), touch, -1},
+      {a_directory.c_str(), touch, -1},
+      {not_a_program.c_str(), touch, -1},
       {"/bin/sh", touch + std::string(123 - touch.size(), ' '), 0},
       {"sh", touch, 0},  // found on PATH
   };
