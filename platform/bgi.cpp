@@ -52,7 +52,7 @@ void initgraph(std::int16_t* driver, std::int16_t* mode, const char* /*path*/) {
   if (!platform::backend().start_graphics(why)) {
     s.graphics = false;
     std::fprintf(stderr,
-                 "zarvik: graphics could not start: %s (ZARVIK_VIDEO=headless draws off-screen)\n",
+                 "zarvik: graphics could not start: %s; ZARVIK_VIDEO=headless draws off-screen\n",
                  why.c_str());
     return;
   }

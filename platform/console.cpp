@@ -29,7 +29,15 @@ void console_write(const char* data, std::size_t size) {
   if (s.graphics) {
     s.graphics_tty.write(data, size);
   } else {
-    s.text_tty.write(data, size);
+    // The C library's text-mode stdout turns each LF into CR LF on its way to the screen.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      if (data[i] != '\n') continue;
+      s.text_tty.write(data + from, i - from);
+      s.text_tty.write("\r", 1);
+      from = i;
+    }
+    s.text_tty.write(data + from, size - from);
     platform::backend().text_output(data, size);
   }
   ++s.changes;

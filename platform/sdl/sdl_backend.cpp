@@ -1,14 +1,273 @@
-// Placeholder until the SDL window backend lands: runs headless and says so.
+#include "platform/sdl/sdl_backend.h"
+
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
-#include "platform/headless/headless_backend.h"
+#include "platform/palette.h"
+#include "platform/screen.h"
+#include "platform/settings.h"
+#include "platform/sdl/sdl_picture.h"
 
 namespace platform {
 
-std::unique_ptr<Backend> make_sdl_backend() {
-  std::fprintf(stderr, "zarvik: the window backend is not built yet; running headless\n");
-  return std::make_unique<HeadlessBackend>();
-}
+std::unique_ptr<Backend> make_sdl_backend() { return std::make_unique<sdl::SdlBackend>(); }
 
 }  // namespace platform
+
+namespace platform::sdl {
+
+namespace {
+
+const char* const window_title = "ZARVIK 1.0";
+constexpr int text_width = text_columns * 8;
+constexpr int text_height = text_rows * 16;
+constexpr std::uint64_t frame_ms = 16;  // presents at most about 60 times a second
+constexpr std::uint64_t blink_ms = 250;  // the text cursor's half period, near the PC's
+
+bool cursor_phase() { return (SDL_GetTicks64() / blink_ms) % 2 == 0; }
+
+}  // namespace
+
+SdlBackend::~SdlBackend() {
+  if (state_ == State::untried || state_ == State::failed) return;
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+bool SdlBackend::open() {
+  if (state_ != State::untried) return state_ == State::open;
+  // The window surface, not an OpenGL context: it reaches the first frame sooner and
+  // costs far less memory, and the picture is a plain software blit anyway.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A shell is not a game: leave the screensaver and the desktop's compositor alone.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Only drivers that show a picture to someone. Left to itself SDL falls back to its
+  // offscreen driver, which would leave the shell waiting for keys from an invisible window.
+  // SDL_VIDEODRIVER, when set, is the user's choice and is left alone.
+  const bool x11 = std::getenv("DISPLAY"), wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!std::getenv("SDL_VIDEODRIVER")) {
+    std::string drivers = x11 ? "x11," : "";
+    if (wayland) drivers += "wayland,";
+    drivers += "KMSDRM";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error_ = std::string("SDL: ") + SDL_GetError();
+    if (!x11 && !wayland) error_ = "DISPLAY is not set (" + error_ + ")";
+    state_ = State::failed;
+    return false;
+  }
+  const int scale = settings().scale;
+  window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             shown_width * scale, shown_height * scale, SDL_WINDOW_RESIZABLE);
+  if (!window_) {
+    error_ = SDL_GetError();
+    SDL_Quit();
+    state_ = State::failed;
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, shown_width, shown_height);
+  SDL_StartTextInput();
+  state_ = State::open;
+  dirty_ = true;
+  return true;
+}
+
+bool SdlBackend::start_graphics(std::string& why) {
+  open();
+  if (state_ == State::failed) {
+    why = "no window, " + error_;
+    return false;
+  }
+  // After the window was closed the run goes on off-screen, so it can end normally.
+  dirty_ = true;
+  return true;
+}
+
+void SdlBackend::end_graphics() { dirty_ = true; }
+
+void SdlBackend::text_output(const char* data, std::size_t size) {
+  open();
+  if (state_ == State::failed) fallback_.text_output(data, size);
+  // In the window the text grid, which the console has already written, is the picture.
+}
+
+int SdlBackend::wait_key() {
+  open();
+  if (state_ == State::failed) return fallback_.wait_key();
+  for (;;) {
+    if (state_ == State::open) pump();
+    if (!keys_.empty()) {
+      // Typed ahead: show the picture now and then, not once per key.
+      if (state_ == State::open && needs_present() &&
+          SDL_GetTicks64() - last_present_ >= frame_ms)
+        present();
+      const int code = keys_.front();
+      keys_.pop_front();
+      return code;
+    }
+    if (state_ == State::closed) return 27;  // closed: Escape again and again
+    if (needs_present()) present();
+    // In text mode wake up in time to blink the cursor.
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, screen().graphics ? 1000 : static_cast<int>(blink_ms / 2)))
+      handle(e);
+  }
+}
+
+int SdlBackend::poll_key() {
+  if (state_ == State::open) {
+    pump();
+    if (needs_present() && SDL_GetTicks64() - last_present_ >= frame_ms) present();
+  }
+  if (keys_.empty()) return -1;
+  const int code = keys_.front();
+  keys_.pop_front();
+  return code;
+}
+
+void SdlBackend::tick() {
+  if (state_ != State::open) return;
+  const std::uint64_t now = SDL_GetTicks64();
+  if (now - last_pump_ < frame_ms) return;
+  last_pump_ = now;
+  pump();
+  if (needs_present()) present();
+}
+
+void SdlBackend::pump() {
+  SDL_Event e;
+  while (state_ == State::open && SDL_PollEvent(&e)) handle(e);
+}
+
+void SdlBackend::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_TEXTINPUT:
+      if (state_ == State::open) mapper_.translate(e, keys_);
+      break;
+    case SDL_QUIT:
+      close_window();
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) close_window();
+      else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+               e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+               e.window.event == SDL_WINDOWEVENT_RESTORED)
+        dirty_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlBackend::close_window() {
+  if (state_ != State::open) return;
+  SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  state_ = State::closed;
+}
+
+bool SdlBackend::needs_present() const {
+  const Screen& s = screen();
+  return dirty_ || s.changes != shown_changes_ || s.graphics != shown_graphics_ ||
+         (!s.graphics && cursor_phase() != shown_cursor_);
+}
+
+void SdlBackend::draw_text_grid(bool cursor) {
+  const Screen& s = screen();
+  text_pixels_.assign(static_cast<std::size_t>(text_width) * text_height, 0);
+  const Font& font = font_vga16;
+  const std::uint8_t* unknown = font.glyph_for(U'?');
+  for (int row = 0; row < text_rows; ++row) {
+    for (int column = 0; column < text_columns; ++column) {
+      const char32_t code = s.text.at(column, row);
+      if (code == U' ') continue;
+      const std::uint8_t* glyph = font.glyph_for(code);
+      if (!glyph) glyph = unknown;
+      if (!glyph) continue;
+      for (int r = 0; r < 16; ++r) {
+        std::uint8_t* p = &text_pixels_[static_cast<std::size_t>(row * 16 + r) * text_width +
+                                        column * 8];
+        for (int c = 0; c < 8; ++c)
+          if (glyph[r] & (0x80 >> c)) p[c] = console_colour;
+      }
+    }
+  }
+  // The PC's underline cursor, the two bottom rows of the cell.
+  const int column = s.text_tty.column(), row = s.text_tty.row();
+  if (cursor && column >= 0 && column < text_columns && row >= 0 && row < text_rows) {
+    for (int r = 14; r < 16; ++r)
+      for (int c = 0; c < 8; ++c)
+        text_pixels_[static_cast<std::size_t>(row * 16 + r) * text_width + column * 8 + c] =
+            console_colour;
+  }
+}
+
+void SdlBackend::present() {
+  const Screen& s = screen();
+  const bool cursor = cursor_phase();
+  shown_changes_ = s.changes;
+  shown_graphics_ = s.graphics;
+  shown_cursor_ = cursor;
+  dirty_ = false;
+  last_present_ = SDL_GetTicks64();
+
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+
+  // Source rows: the framebuffer in graphics mode, the drawn text grid otherwise.
+  static thread_local std::vector<const std::uint8_t*> rows;
+  int width, height;
+  if (s.graphics && s.framebuffer.width() > 0) {
+    width = s.framebuffer.width();
+    height = s.framebuffer.height();
+    rows.resize(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) rows[y] = s.framebuffer.row(y);
+  } else {
+    draw_text_grid(cursor);
+    width = text_width;
+    height = text_height;
+    rows.resize(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) rows[y] = &text_pixels_[static_cast<std::size_t>(y) * width];
+  }
+
+  // Straight into a 32-bit window surface; any other depth through a 32-bit copy.
+  SDL_Surface* canvas = surface;
+  SDL_Surface* converted = nullptr;
+  if (surface->format->BytesPerPixel != 4) {
+    converted = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
+                                               SDL_PIXELFORMAT_RGB888);
+    if (!converted) return;
+    canvas = converted;
+  }
+  std::uint32_t colours[16];
+  for (int i = 0; i < 16; ++i)
+    colours[i] = SDL_MapRGB(canvas->format, palette[i].r, palette[i].g, palette[i].b);
+
+  const Placement at = fit(canvas->w, canvas->h);
+  // The bars around the picture.
+  const std::uint32_t black = SDL_MapRGB(canvas->format, 0, 0, 0);
+  const SDL_Rect bars[4] = {
+      {0, 0, canvas->w, at.y},
+      {0, at.y + at.height, canvas->w, canvas->h - at.y - at.height},
+      {0, at.y, at.x, at.height},
+      {at.x + at.width, at.y, canvas->w - at.x - at.width, at.height},
+  };
+  for (const SDL_Rect& r : bars)
+    if (r.w > 0 && r.h > 0) SDL_FillRect(canvas, &r, black);
+
+  if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
+  draw_scaled(rows.data(), width, height, colours, at,
+              {static_cast<std::uint32_t*>(canvas->pixels), canvas->pitch, canvas->w, canvas->h});
+  if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
+  if (converted) {
+    SDL_BlitSurface(converted, nullptr, surface, nullptr);
+    SDL_FreeSurface(converted);
+  }
+  SDL_UpdateWindowSurface(window_);
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,63 @@
+#pragma once
+// The sdl backend: a real window. It shows the text grid (before initgraph and after
+// closegraph) or the framebuffer, and reads the keyboard. The window opens at the first
+// console output or key wait; with no display, text goes to standard output and keys come
+// from standard input as in headless, and graphics do not start.
+#include <SDL.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/sdl/sdl_keys.h"
+
+namespace platform::sdl {
+
+class SdlBackend final : public Backend {
+ public:
+  SdlBackend() = default;
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  bool start_graphics(std::string& why) override;
+  void end_graphics() override;
+  int wait_key() override;
+  int poll_key() override;
+  bool closed() const override { return state_ == State::closed; }
+  void text_output(const char* data, std::size_t size) override;
+  void tick() override;
+
+  // Opens the window now if it is not open yet; false when there is none (no display).
+  bool open();
+
+ private:
+  enum class State { untried, open, failed, closed };
+
+  void pump();                      // every waiting window event handled, keys queued
+  void handle(const SDL_Event& e);
+  bool needs_present() const;
+  void present();
+  void close_window();
+  void draw_text_grid(bool cursor);  // the 80x25 grid into text_pixels_
+
+  State state_ = State::untried;
+  std::string error_;         // why the window could not open
+  SDL_Window* window_ = nullptr;
+  KeyMapper mapper_;
+  std::deque<int> keys_;      // codes read from events, not yet taken by the shell
+  HeadlessBackend fallback_;  // text and keys when there is no window
+
+  std::vector<std::uint8_t> text_pixels_;  // the text screen, 640x400 palette indices
+  std::uint64_t shown_changes_ = ~0ull;    // screen().changes when last presented
+  bool shown_graphics_ = false;
+  bool shown_cursor_ = false;
+  bool dirty_ = true;                      // the window needs a redraw whatever changed
+  std::uint64_t last_present_ = 0;         // SDL_GetTicks64 of the last present
+  std::uint64_t last_pump_ = 0;
+};
+
+}  // namespace platform::sdl
