@@ -163,13 +163,20 @@ TEST_F(Drives, MapComesFromTheEnvironment) {
   ::setenv("ZARVIK_DRIVE_C", (tmp / "c").c_str(), 1);
   ::setenv("ZARVIK_DRIVE_D", (tmp / "d").c_str(), 1);
   ::setenv("ZARVIK_DRIVE_Z", "", 1);  // set but empty: not mapped
+  ::setenv("ZARVIK_DRIVE_E", (tmp / "c/readme.txt").c_str(), 1);  // not a directory
+  testing::internal::CaptureStderr();
   platform::init_drives();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(errors, "zarvik: ZARVIK_DRIVE_E=" + (tmp / "c/readme.txt").string() +
+                        " is not a directory; drive not mapped\n");
   EXPECT_EQ(dos_cwd(), "D:\\x");
   EXPECT_EQ(dos::chdir("z:\\"), -1);
+  EXPECT_EQ(dos::chdir("e:\\"), -1);
   EXPECT_EQ(platform::host_path("C:\\README.TXT", false), (tmp / "c/readme.txt").string());
   ::unsetenv("ZARVIK_DRIVE_C");
   ::unsetenv("ZARVIK_DRIVE_D");
   ::unsetenv("ZARVIK_DRIVE_Z");
+  ::unsetenv("ZARVIK_DRIVE_E");
 }
 
 std::string read_all(const char* dos_name) {
