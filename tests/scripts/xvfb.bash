@@ -1,0 +1,79 @@
+# Shared by the real-window tests: a private Xvfb, the shell in a window on it, and the
+# cleanup that ends every process started here by its process id. Sourced, not run.
+#
+# After `xvfb_start`, DISPLAY names the private server and $work is an empty directory.
+# `zarvik_start` runs the shell there in the background ($zarvik_pid) and waits for its
+# window ($window); `zarvik_wait` gives its exit status, or fails after a time-out.
+
+started_pids=()
+work=$(mktemp -d)
+
+xvfb_cleanup() {
+  local p
+  for p in "${started_pids[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${started_pids[@]}"; do wait "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap xvfb_cleanup EXIT
+
+# Starts Xvfb on a display number it picks itself (-displayfd); exits 77 (skipped) when
+# Xvfb or xdotool is missing.
+xvfb_start() {
+  if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+    echo "skipped: Xvfb and xdotool are needed (scripts/install-deps installs them)"
+    exit 77
+  fi
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" \
+    2>"$work/xvfb.log" &
+  started_pids+=($!)
+  local i
+  for ((i = 0; i < 100; ++i)); do
+    [[ -s $work/display ]] && break
+    sleep 0.1
+  done
+  if [[ ! -s $work/display ]]; then
+    echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1
+  fi
+  export DISPLAY=":$(tr -d '\n' <"$work/display")"
+}
+
+# zarvik_start BINARY [VAR=value ...]: the shell with the sdl backend, started in $work.
+zarvik_start() {
+  local binary=$1
+  shift
+  (cd "$work" && exec env ZARVIK_VIDEO=sdl ZARVIK_DRIVE_C="$work" "$@" "$binary") \
+    </dev/null >"$work/out" 2>"$work/err" &
+  zarvik_pid=$!
+  started_pids+=($zarvik_pid)
+  window=$(timeout 20 xdotool search --sync --name '^ZARVIK 1\.0$' | head -n 1)
+  if [[ -z $window ]]; then
+    echo "FAIL: no window titled ZARVIK 1.0"; cat "$work/err"; exit 1
+  fi
+  xdotool windowfocus --sync "$window"
+}
+
+# Types keys into the focused window and gives the shell a moment to take them.
+keys() { xdotool key --delay 30 "$@"; sleep 0.3; }
+type_text() { xdotool type --delay 30 "$1"; sleep 0.3; }
+
+# The exit status of the shell; a run still going after 20 seconds is a failure.
+zarvik_wait() {
+  local i
+  for ((i = 0; i < 200; ++i)); do
+    kill -0 "$zarvik_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$zarvik_pid" 2>/dev/null; then
+    echo "FAIL: the shell did not end"; return 1
+  fi
+  local status=0
+  wait "$zarvik_pid" || status=$?
+  return $status
+}
+
+# "WIDTHxHEIGHT" of a PNG, read from its header.
+png_size() {
+  local w h
+  read -r w h < <(od -An -tu4 --endian=big -j16 -N8 "$1")
+  echo "${w}x${h}"
+}
