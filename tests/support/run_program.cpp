@@ -15,9 +15,12 @@ Run run_zarvik(const std::string& keys, const std::map<std::string, std::string>
                const std::string& cwd) {
   const std::string dir = temp_dir("run");
   write_file(dir + "/keys", keys);
-  std::string command = "cd '" + (cwd.empty() ? dir : cwd) + "' && env ZARVIK_VIDEO=headless";
+  std::string command = "cd '" + (cwd.empty() ? dir : cwd) + "' && env";
   for (const auto& [name, value] : env)
-    command += value.empty() ? " -u " + name : " '" + name + "=" + value + "'";
+    if (value.empty()) command += " -u " + name;
+  command += " ZARVIK_VIDEO=headless";  // a setting of the test's own comes later and wins
+  for (const auto& [name, value] : env)
+    if (!value.empty()) command += " '" + name + "=" + value + "'";
   command += " '" + std::string(ZARVIK_BINARY) + "' <'" + dir + "/keys' >'" + dir +
              "/out' 2>'" + dir + "/err'";
   Run r;

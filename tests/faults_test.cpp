@@ -1,0 +1,84 @@
+// Whole runs under faults: each ends in its defined result, never a crash, a hang or lost text.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <random>
+#include <string>
+
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+using testing_support::read_file;
+using testing_support::run_zarvik;
+using testing_support::write_file;
+
+testing_support::Run run_in(const std::string& root, const std::string& keys) {
+  return run_zarvik(keys, {{"ZARVIK_DRIVE_C", root}, {"COMSPEC", "/bin/sh"}}, root);
+}
+
+TEST(Faults, ADamagedGlyphFileDrawsWhatItCanAndTheRunGoesOn) {
+  std::mt19937 random(7);
+  std::string noise(10000, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"a partial record", std::string("kI\x40\0\x40", 5)},
+      {"random bytes", noise},
+  };
+  for (const auto& c : cases) {
+    const std::string root = testing_support::temp_dir("glyphs");
+    write_file(root + "/data.dat", c.bytes);
+    const testing_support::Run r = run_in(root, "xabc\rLIKHO kept.txt\rtext\x1b\x1bx");
+    EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
+    EXPECT_EQ(read_file(root + "/kept.txt"), "text") << c.what;
+  }
+}
+
+TEST(Faults, ACurrentDirectoryThatDisappearsLeavesAWayBack) {
+  const std::string root = testing_support::temp_dir("vanish");
+  const testing_support::Run r = run_in(root,
+                                        "x"
+                                        "mkdir gone\r"
+                                        "BDLFEH gone\r"
+                                        "rmdir \"$PWD\"\r"
+                                        "FEH\r"
+                                        "BDLFEH ..\r"
+                                        "echo back > back.txt\r"
+                                        "\x1bx");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(root + "/back.txt"), "back\n");
+}
+
+TEST(Faults, AKilledCommandProcessorIsJustAFinishedCommand) {
+  const std::string root = testing_support::temp_dir("killed");
+  const testing_support::Run r =
+      run_in(root, "xkill -9 $$\recho after > after.txt\r\x1bx");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(root + "/after.txt"), "after\n");
+}
+
+TEST(Faults, AHugeFileIsShownInBlocks) {
+  const std::string root = testing_support::temp_dir("huge");
+  // Carriage returns are dropped on reading: megabytes of them cost no drawing.
+  write_file(root + "/huge.txt", std::string(6 << 20, '\r') + "END\n");
+  const testing_support::Run r = run_in(root, "xZHAP huge.txt\recho done > done.txt\r\x1bx");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(root + "/done.txt"), "done\n");
+}
+
+TEST(Faults, NoDisplayStopsWithTheGraphicsErrorAndSaysWhy) {
+  const testing_support::Run r =
+      run_zarvik("xx", {{"ZARVIK_VIDEO", "sdl"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_NE(r.out.find("\r\nBGI Error: Graphics not initialized (use 'initgraph')\r\n\r\n"),
+            std::string::npos);
+  EXPECT_NE(r.err.find("ZARVIK_VIDEO=headless"), std::string::npos) << r.err;
+}
+
+}  // namespace
