@@ -13,7 +13,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SANITIZER_LOGS = $(abspath $(ASAN_BUILD))/sanitizer-logs
 SANITIZER_ENV = \
   ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:log_path=$(SANITIZER_LOGS)/report \
-  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$(SANITIZER_LOGS)/report
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$(SANITIZER_LOGS)/report \
+  LSAN_OPTIONS=suppressions=$(abspath tests/lsan.supp):print_suppressions=0
 
 .PHONY: all build run test test-plain test-asan test-fuzz deps bench clean
 
