@@ -1,6 +1,7 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace platform {
@@ -29,10 +30,18 @@ void GraphicsCells::put(int column, int row, char32_t code) {
   const int x0 = column * 8;
   const int y0 = row * geometry_.cell_height;
   if (x0 < 0 || x0 + 8 > fb_.width() || y0 < 0) return;
+  // Each row of the cell is one 8-byte store: a byte of font bits maps to 8 pixels at once.
+  static const auto spread = [] {
+    std::array<std::uint64_t, 256> table{};
+    for (int bits = 0; bits < 256; ++bits)
+      for (int c = 0; c < 8; ++c)
+        if (bits & (0x80 >> c))
+          reinterpret_cast<std::uint8_t*>(&table[static_cast<std::size_t>(bits)])[c] = console_colour;
+    return table;
+  }();
   for (int r = 0; r < geometry_.cell_height && y0 + r < fb_.height(); ++r) {
-    std::uint8_t* p = fb_.row(y0 + r) + x0;
     const std::uint8_t bits = glyph ? glyph[r] : 0;
-    for (int c = 0; c < 8; ++c) p[c] = (bits & (0x80 >> c)) ? console_colour : 0;
+    std::memcpy(fb_.row(y0 + r) + x0, &spread[bits], 8);
   }
 }
 
