@@ -103,7 +103,7 @@ Chart parse_chart(std::string_view tsv) {
     }
     chart.rows.push_back(std::move(row));
   }
-  if (!header) chart.errors.push_back({line_no, "no header line"});
+  if (!header) chart.errors.push_back({1, "no header line"});
   return chart;
 }
 

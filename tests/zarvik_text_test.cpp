@@ -1,0 +1,268 @@
+// zarvik-text: typed keys to and from UTF-8 by the key table, its round trips, its
+// placeholders, the table reader, and the command line.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "tests/support/graphics_fixture.h"
+#include "tools/zarvik-text/chart.h"
+#include "tools/zarvik-text/convert.h"
+
+namespace {
+
+using ztext::utf8_encode;
+
+const ztext::Converter& converter() {
+  static const ztext::Converter c(ztext::builtin_chart());
+  return c;
+}
+
+// Where two byte strings first differ, for a readable failure on long inputs.
+std::string first_difference(const std::string& a, const std::string& b) {
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  if (i == a.size() && i == b.size()) return "equal";
+  const auto at = [&](const std::string& s) {
+    return i < s.size() ? std::to_string(static_cast<unsigned char>(s[i])) : std::string("end");
+  };
+  return "differ at byte " + std::to_string(i) + ": " + at(a) + " vs " + at(b);
+}
+
+TEST(ZarvikText, BuiltinTableReads) {
+  const ztext::Chart& chart = ztext::builtin_chart();
+  ASSERT_TRUE(chart.errors.empty()) << chart.errors[0].line << ": " << chart.errors[0].reason;
+  EXPECT_GT(chart.rows.size(), 100u);
+}
+
+struct Pair {
+  const char* name;
+  std::string keys;
+  std::u32string unicode;
+};
+
+class TypedAndUnicode : public ::testing::TestWithParam<Pair> {};
+
+TEST_P(TypedAndUnicode, ConvertBothWays) {
+  const Pair& p = GetParam();
+  EXPECT_EQ(converter().to_unicode(p.keys), utf8_encode(p.unicode));
+  const ztext::FromUnicode back = converter().from_unicode(utf8_encode(p.unicode));
+  EXPECT_EQ(back.keys, p.keys);
+  EXPECT_EQ(back.placeholders, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZarvikText, TypedAndUnicode,
+    ::testing::Values(
+        // The vowel keys follow the consonant, as Unicode's logical order has it.
+        Pair{"ka_i", "Ki", U"कि"}, Pair{"ka_ii", "KI", U"की"}, Pair{"ka_aa", "Ka", U"का"},
+        Pair{"ka_e", "Ke", U"के"}, Pair{"ka_ai", "KE", U"कै"}, Pair{"ka_o", "Ko", U"को"},
+        Pair{"ka_au", "KO", U"कौ"}, Pair{"ka_u", "Ku", U"कु"}, Pair{"ka_uu", "KU", U"कू"},
+        // A and a sign: the independent vowel where Unicode has one, else the two as typed.
+        Pair{"a", "A", U"अ"}, Pair{"aa", "Aa", U"आ"}, Pair{"o", "Ao", U"ओ"},
+        Pair{"au", "AO", U"औ"}, Pair{"a_i", "Ai", U"अि"}, Pair{"aa_e", "Aae", U"आे"},
+        Pair{"vowels", "yv z\x88\x89\x8a\x87", U"इउ एईऊऐऋ"},
+        Pair{"signs", "KmKnKhK\x85K\x86", U"कंकँक्कःकृ"},
+        Pair{"nukta_letters", "QZFqr", U"क\u093Cज\u093Cफ\u093Cख\u093Cड\u093C"},
+        // D is da; d too, told apart by a selector at the end of its syllable.
+        Pair{"da", "D d", U"द द\uFE01"}, Pair{"da_signs", "dim", U"दिं\uFE01"},
+        Pair{"da_conjunct", "dhf", U"द्ध\uFE01"},
+        Pair{"da_mixed", "Dhd dhD", U"द्द\uFE00\uFE01 द्द\uFE01\uFE00"},
+        Pair{"failure", "HUQMFAIL  MOZUd NHI", U"हूक\u093Cमफ\u093Cअील  मौज\u093Cूद\uFE01 नही"},
+        Pair{"sentence", "MEm gR Ja RHa HUn\x8b\r\n", U"मैं घर जा रहा हूँ।\r\n"},
+        Pair{"prompt", "C:\\> 12.5% | *?", U"च:\\> 12.5% | *?"},
+        // Bytes that are no key: themselves below 128, private use above.
+        Pair{"raw", "\t\x1a\x7f\x8d\xf0\xff", U"\t\x1a\x7f\uEF8D\uEFF0\uEFFF"}),
+    [](const ::testing::TestParamInfo<Pair>& p) { return std::string(p.param.name); });
+
+// Every consonant with every vowel key and every sign, generated from the table: each
+// pair is the two texts in the order typed, and comes back as the same keys.
+TEST(ZarvikText, EveryConsonantWithEveryVowelKeyAndSign) {
+  const ztext::Chart& chart = ztext::builtin_chart();
+  int pairs = 0;
+  for (const ztext::KeyRow& c : chart.rows) {
+    if (c.cls != "consonant") continue;
+    // A consonant that shares its letter with an earlier row carries that row's selector.
+    std::u32string selector;
+    int same = 0;
+    for (const ztext::KeyRow& r : chart.rows) {
+      if (&r == &c) break;
+      if (r.text == c.text) ++same;
+    }
+    if (same > 0) selector.push_back(static_cast<char32_t>(0xFE00 + same));
+    for (const ztext::KeyRow& v : chart.rows) {
+      if (v.cls != "vowel-sign" && v.cls != "sign") continue;
+      const std::string keys = std::string(c.codes.begin(), c.codes.end()) +
+                               std::string(v.codes.begin(), v.codes.end());
+      const std::string text = utf8_encode(c.text + v.text + selector);
+      EXPECT_EQ(converter().to_unicode(keys), text) << c.name << " + " << v.name;
+      EXPECT_EQ(converter().from_unicode(text).keys, keys) << c.name << " + " << v.name;
+      ++pairs;
+    }
+  }
+  EXPECT_GT(pairs, 400);
+}
+
+// Every byte value next to every byte value, and after that the file's round trip.
+TEST(ZarvikText, EveryTypedFileComesBackByteForByte) {
+  std::string keys;
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) {
+      keys.push_back(static_cast<char>(a));
+      keys.push_back(static_cast<char>(b));
+    }
+  keys += "dhdhDhd\r\n";  // selectors of a long syllable
+  const std::string unicode = converter().to_unicode(keys);
+  const ztext::FromUnicode back = converter().from_unicode(unicode);
+  EXPECT_EQ(first_difference(back.keys, keys), "equal");
+  EXPECT_EQ(back.placeholders, 0u);
+}
+
+// Devanagari that the chart covers comes back as the same text in normalisation form C.
+TEST(ZarvikText, CoveredUnicodeComesBackInFormC) {
+  struct Case {
+    std::u32string in;
+    std::string keys;
+    std::u32string nfc;
+  };
+  const Case cases[] = {
+      {U"\u0958\u095B\u095E", "QZF", U"क\u093Cज\u093Cफ\u093C"},  // precomposed nukta letters
+      {U"क\u094D\u093C", "Qh", U"क\u093C\u094D"},                 // virama before nukta
+      {U"\uFEFFकि", "Ki", U"कि"},                                  // a byte order mark
+  };
+  for (const Case& c : cases) {
+    const ztext::FromUnicode r = converter().from_unicode(utf8_encode(c.in));
+    EXPECT_EQ(r.keys, c.keys);
+    EXPECT_EQ(r.placeholders, 0u);
+    EXPECT_EQ(converter().to_unicode(r.keys), utf8_encode(c.nfc));
+    EXPECT_EQ(ztext::nfc_devanagari(c.in.substr(c.in[0] == 0xFEFF ? 1 : 0)), c.nfc);
+  }
+}
+
+TEST(ZarvikText, WhatHasNoKeyBecomesACountedPlaceholder) {
+  struct Case {
+    std::string in;
+    std::string keys;
+    size_t count;
+  };
+  const Case cases[] = {
+      {"abc", "???", 3},                     // Latin letters: their codes are Devanagari keys
+      {utf8_encode(U"ऩॐ"), "N??", 2},        // nukta without its letter's key; om
+      {utf8_encode(U"Ωλ 1"), "?? 1", 2},     // another script; space and digit kept
+      {"\xff\xe0\xa4 ", "??? ", 3},          // bytes that are not UTF-8, one each
+      {utf8_encode(U"\uFE01क\uFE05द\uFE05"), "?K?D?", 3},  // selectors that name no key
+      {utf8_encode(U"\uEF80\uEF8D"), "?\x8d", 1},  // private use of a byte that is a key
+      {utf8_encode(U"क\uFEFF"), "K?", 1},    // a byte order mark inside the text
+  };
+  for (const Case& c : cases) {
+    const ztext::FromUnicode r = converter().from_unicode(c.in);
+    EXPECT_EQ(r.keys, c.keys) << c.in;
+    EXPECT_EQ(r.placeholders, c.count) << c.in;
+  }
+}
+
+TEST(ZarvikText, TableReaderRefusesWhatItCannotUse) {
+  const std::string head = "# comment\ncodes\tunicode\tname\tclass\n";
+  struct Case {
+    std::string tsv;
+    int line;
+    const char* reason;  // a part of the reason
+  };
+  const Case cases[] = {
+      {"# only comments\n", 1, "no header"},
+      {"codes\tunicode\tname\n", 1, "header must name"},
+      {head + "75\tU+0915\tka\n", 3, "too few columns"},
+      {head + "256\tU+0915\tka\tconsonant\n", 3, "codes"},
+      {head + "7x\tU+0915\tka\tconsonant\n", 3, "codes"},
+      {head + "75\t0915\tka\tconsonant\n", 3, "unicode"},
+      {head + "75\tU+D800\tka\tconsonant\n", 3, "unicode"},
+      {head + "75\t\tka\tconsonant\n", 3, "unicode"},
+      {head + "65 97\tU+0906\taa\tv\n65 97\tU+0906\taa\tv\n", 4, "already"},
+  };
+  for (const Case& c : cases) {
+    const ztext::Chart chart = ztext::parse_chart(c.tsv);
+    ASSERT_EQ(chart.errors.size(), 1u) << c.tsv;
+    EXPECT_EQ(chart.errors[0].line, c.line) << c.tsv;
+    EXPECT_NE(chart.errors[0].reason.find(c.reason), std::string::npos) << chart.errors[0].reason;
+  }
+  // Columns in any order, extra ones ignored, CR LF line ends.
+  const ztext::Chart ok =
+      ztext::parse_chart("class\tx\tunicode\tname\tcodes\r\nvowel\t-\tU+0905 U+093E\taa\t65 97\r\n");
+  ASSERT_TRUE(ok.errors.empty());
+  ASSERT_EQ(ok.rows.size(), 1u);
+  EXPECT_EQ(ok.rows[0].codes, (std::vector<unsigned char>{65, 97}));
+  EXPECT_EQ(ok.rows[0].text, U"\u0905\u093E");
+  EXPECT_EQ(ok.rows[0].cls, "vowel");
+}
+
+// The program as a user runs it.
+class ZarvikTextCli : public ::testing::Test {
+ protected:
+  struct Result {
+    int status;
+    std::string out, err;
+  };
+  Result run(const std::string& args) {
+    const std::string cmd = "'" ZARVIK_BUILD_DIR "/zarvik-text' " + args + " >'" + dir_ +
+                            "/out' 2>'" + dir_ + "/err'";
+    const int s = std::system(cmd.c_str());
+    return {WIFEXITED(s) ? WEXITSTATUS(s) : -1, testing_support::read_file(dir_ + "/out"),
+            testing_support::read_file(dir_ + "/err")};
+  }
+  std::string dir_ = testing_support::temp_dir("zarvik-text");
+};
+
+TEST_F(ZarvikTextCli, ReadsAFileOrStandardInput) {
+  testing_support::write_file(dir_ + "/notes.txt", "MOZUd\r\n");
+  const std::string expected = utf8_encode(U"मौज\u093Cूद\uFE01\r\n");
+  for (const std::string& args : {"to-unicode '" + dir_ + "/notes.txt'",
+                                 "to-unicode - <'" + dir_ + "/notes.txt'",
+                                 "to-unicode <'" + dir_ + "/notes.txt'"}) {
+    const Result r = run(args);
+    EXPECT_EQ(r.status, 0) << args << r.err;
+    EXPECT_EQ(r.out, expected) << args;
+    EXPECT_EQ(r.err, "") << args;
+  }
+  testing_support::write_file(dir_ + "/article.txt", expected + "Ωx");
+  const Result r = run("from-unicode '" + dir_ + "/article.txt'");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "MOZUd\r\n??");
+  EXPECT_EQ(r.err, "zarvik-text: 2 characters with no key written as '?'\n");
+}
+
+TEST_F(ZarvikTextCli, FailsOnWhatCannotBeReadOrWritten) {
+  testing_support::write_file(dir_ + "/k.txt", "K");
+  struct Case {
+    std::string args;
+    int status;
+    const char* err;  // a part of standard error
+  };
+  const Case cases[] = {
+      {"to-unicode '" + dir_ + "/missing'", 1, "cannot read"},
+      {"from-unicode '" + dir_ + "'", 1, "cannot read"},  // a directory
+      {"to-unicode '" + dir_ + "/k.txt' >/dev/full", 1, "cannot write"},
+      {"from-unicode '" + dir_ + "/k.txt' >/dev/full", 1, "cannot write"},
+      {"--help >/dev/full", 1, "cannot write"},
+      {"to-unicode a b", 2, "usage"},
+      {"sideways", 2, "usage"},
+      {"", 2, "usage"},
+  };
+  for (const Case& c : cases) {
+    // The later redirection of standard output wins over the fixture's.
+    const std::string cmd = "'" ZARVIK_BUILD_DIR "/zarvik-text' " + c.args + " 2>'" + dir_ + "/err'";
+    const std::string full = c.args.find(">/dev/full") != std::string::npos
+                                 ? cmd
+                                 : cmd + " >/dev/null";
+    const int s = std::system(full.c_str());
+    EXPECT_EQ(WIFEXITED(s) ? WEXITSTATUS(s) : -1, c.status) << c.args;
+    const std::string err = testing_support::read_file(dir_ + "/err");
+    EXPECT_NE(err.find(c.err), std::string::npos) << c.args << ": " << err;
+  }
+  const Result help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("usage: zarvik-text to-unicode"), std::string::npos);
+}
+
+}  // namespace
