@@ -72,6 +72,7 @@ bool SdlBackend::open() {
   SDL_StartTextInput();
   state_ = State::open;
   dirty_ = true;
+  last_pump_ = SDL_GetTicks64() - frame_ms;  // the first tick presents at once (unsigned wrap)
   return true;
 }
 

@@ -33,6 +33,8 @@ class SdlBackend final : public Backend {
 
   // Opens the window now if it is not open yet; false when there is none (no display).
   bool open();
+  // Why open() failed: the SDL error, with a word on DISPLAY when it is not set.
+  const std::string& open_error() const { return error_; }
 
  private:
   enum class State { untried, open, failed, closed };

@@ -1,0 +1,62 @@
+// The window's costs, under a display (Xvfb in bench/window_bench.sh).
+//
+// Zhap: ZHAP-sized work, 1,000,000 stroke glyphs (six short lines each) and 15,000 line
+// advances that scroll the picture, drawn with the headless backend (argument 0) and in
+// the window (argument 1). The window's target is within 1.3x of headless: presents are
+// limited to about 60 a second, so the extra cost is a few presents a second, not one per
+// glyph or line. Start-up and memory are measured by bench/window_bench.sh.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/backend.h"
+#include "platform/bgi.h"
+#include "platform/console.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/screen.h"
+#include "platform/settings.h"
+#include "platform/sdl/sdl_backend.h"
+
+namespace {
+
+void Zhap(benchmark::State& state) {
+  platform::set_settings({});
+  platform::reset_screen();
+  if (state.range(0) == 1) {
+    auto window = std::make_unique<platform::sdl::SdlBackend>();
+    if (!window->open()) {
+      state.SkipWithError(("no window (run under bench/window_bench.sh): " + window->open_error()).c_str());
+      return;
+    }
+    platform::set_backend(std::move(window));
+  } else {
+    platform::set_backend(std::make_unique<platform::HeadlessBackend>());
+  }
+  std::int16_t driver = bgi::detect, mode = 0;
+  bgi::initgraph(&driver, &mode, "");
+  bgi::setcolor(2);
+  constexpr int glyphs = 1'000'000, advances = 15'000, per_line = glyphs / advances;
+  for (auto _ : state) {
+    int x = 0;
+    for (int g = 0; g < glyphs; ++g) {
+      const int y = 440;
+      bgi::line(x, y, x + 6, y);
+      bgi::line(x + 6, y, x + 6, y + 12);
+      bgi::line(x, y + 6, x + 6, y + 6);
+      bgi::line(x + 1, y, x + 1, y + 10);
+      bgi::line(x + 3, y + 3, x + 5, y + 9);
+      bgi::line(x, y + 12, x + 4, y + 14);
+      x += 8;
+      if (g % per_line == per_line - 1) {
+        dos::console_write("\r\n", 2);
+        x = 0;
+      }
+    }
+  }
+  bgi::closegraph();
+  platform::set_backend(std::make_unique<platform::HeadlessBackend>());
+}
+BENCHMARK(Zhap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
