@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Showing text, against the terminals a user would use instead, all under one private Xvfb:
+#   a 1 MiB text file shown by ZHAP, headless (whole process) and in the window,
+#     against `cat` of it in st and in xterm;
+#   10 MiB printed through the command processor in the window, against `cat` of it in st.
+# usage: bench/zhap_bench.sh [BUILD_DIR]   (scripts/install-deps --bench gets the tools)
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(realpath "${1:-$here/../build}")
+zarvik=$build/zarvik
+source "$here/../tests/scripts/xvfb.bash"
+xvfb_start
+for tool in hyperfine st xterm; do
+  command -v $tool >/dev/null || { echo "missing $tool: scripts/install-deps --bench"; exit 1; }
+done
+
+# A typical text: romanised words in lines of about 60 characters.
+python3 - "$work" <<'PY'
+import sys, random
+random.seed(1)
+words = "HM KHANa KHa REHe HE MERa NaM RaM HE YH KITaB BHUT ACCHI HE DUNIYa".split()
+def fill(path, size):
+    out, n = [], 0
+    while n < size:
+        line = " ".join(random.choice(words) for _ in range(12))[:60] + "\n"
+        out.append(line); n += len(line)
+    open(path, "w").write("".join(out)[:size])
+fill(sys.argv[1] + "/big.txt", 1 << 20)
+fill(sys.argv[1] + "/big10.txt", 10 << 20)
+PY
+glyphs=$(tr -d '\n' <"$work/big.txt" | wc -c)
+echo "1 MiB file: $glyphs glyphs, $(wc -l <"$work/big.txt") line advances"
+
+cat >"$work/zhap_headless" <<SH
+#!/usr/bin/env bash
+printf 'xZHAP big.txt\r\033x' | ZARVIK_VIDEO=headless ZARVIK_DRIVE_C=$work "$zarvik" >/dev/null
+SH
+chmod +x "$work/zhap_headless"
+cd "$work"
+echo "== ZHAP of 1 MiB, headless, against cat in st and xterm"
+hyperfine --warmup 1 --runs 5 -N "$work/zhap_headless" "st -e cat $work/big.txt" \
+  "xterm -e cat $work/big.txt" 2>&1 | grep -v '^ *$'
+
+# In the window: the whole command typed at once; the time runs from Enter to the exit that
+# the Escape and the last key typed behind it cause once the output is done.
+window_run() {  # window_run TEXT: seconds from Enter to the end of the run
+  zarvik_start "$zarvik"
+  keys x
+  type_text "$1"
+  local t0=$(date +%s.%N)
+  xdotool key Return Escape x
+  zarvik_wait >/dev/null
+  local t1=$(date +%s.%N)
+  echo "$t1 - $t0" | bc
+}
+echo "== ZHAP of 1 MiB in the window (s, 3 runs)"
+for i in 1 2 3; do window_run "ZHAP big.txt"; done
+# Keys typed while a command runs go to the command, so here the command itself notes when
+# it is done, and the shell is ended afterwards.
+echo "== cat of 10 MiB through the command processor in the window (s, 3 runs)"
+for i in 1 2 3; do
+  rm -f "$work/done.t"
+  zarvik_start "$zarvik"
+  keys x
+  type_text 'cat big10.txt; date +%s.%N >done.t'
+  t0=$(date +%s.%N)
+  xdotool key Return
+  until [ -s "$work/done.t" ]; do sleep 0.01; done
+  echo "$(cat "$work/done.t") - $t0" | bc
+  keys Escape x
+  zarvik_wait >/dev/null
+done
+echo "== cat of 10 MiB in st"
+hyperfine --warmup 1 --runs 3 -N "st -e cat $work/big10.txt" 2>&1 | grep -v '^ *$'
