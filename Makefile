@@ -35,7 +35,8 @@ test: test-plain test-asan test-fuzz
 test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Tests labelled no_asan cannot run under the sanitizers (see tests/CMakeLists.txt).
+# A test that cannot run under the sanitizers may carry the ctest label no_asan; none needs it
+# now (the window scripts run too, with the one leak of libdbus suppressed in tests/lsan.supp).
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVIK_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
