@@ -138,6 +138,8 @@ TEST(Soak, HundredThousandRandomKeysEndCleanlyWithMemoryFlat) {
 
   EXPECT_EQ(run_shell(), 0);
 
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
   if (old_comspec) ::setenv("COMSPEC", old_comspec->c_str(), 1);
   else ::unsetenv("COMSPEC");
 

@@ -54,12 +54,26 @@ void start_graphics(platform::Adapter adapter, int key_fd) {
   bgi::initgraph(&driver, &mode, "");
 }
 
+namespace {
+std::vector<std::string>& made_dirs() {
+  static std::vector<std::string> dirs;
+  return dirs;
+}
+}  // namespace
+
 std::string temp_dir(const std::string& name) {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/zarvik-" + name + "-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (!::mkdtemp(buffer.data())) std::abort();
+  // libFuzzer leaves through exit() when its time is up; after a crash the directory stays.
+  if (made_dirs().empty())
+    std::atexit([] {
+      std::error_code ec;
+      for (const std::string& dir : made_dirs()) std::filesystem::remove_all(dir, ec);
+    });
+  made_dirs().push_back(buffer.data());
   return buffer.data();
 }
 

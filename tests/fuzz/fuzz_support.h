@@ -24,7 +24,7 @@ void power_on(platform::Adapter adapter, int key_fd);
 // calls end the process, which the fuzzer would report as a crash.
 void start_graphics(platform::Adapter adapter, int key_fd = -1);
 
-// A new empty directory under $TMPDIR (or /tmp); it outlives the process.
+// A new empty directory under $TMPDIR (or /tmp), removed when the process exits normally.
 std::string temp_dir(const std::string& name);
 // Removes everything inside `dir`, keeping `dir` itself.
 void empty_dir(const std::string& dir);
