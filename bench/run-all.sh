@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Every benchmark in one run (make bench): the figures of docs/performance.md.
+# usage: bench/run-all.sh [BUILD_DIR]
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(realpath "${1:-$here/../build}")
+echo "### drawchar from the glyph file against the in-memory limit"
+"$build/bench/glyph_bench"
+echo "### system onto the teletype against into a file"
+"$build/bench/system_bench"
+echo "### the window: first picture, peak memory, window against headless"
+bash "$here/window_bench.sh" "$build"
+echo "### ZHAP and command output against st and xterm"
+bash "$here/zhap_bench.sh" "$build"
