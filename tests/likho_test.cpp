@@ -9,6 +9,7 @@
 #include "platform/screen.h"
 #include "shell/globals.h"
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/run_program.h"
 #include "tests/support/shell_fixture.h"
 
 namespace {
@@ -107,6 +108,20 @@ TEST_F(Likho, ADiskThatIsFullIsReported) {
 TEST_F(Likho, LikhoAloneGoesToTheCommandProcessor) {
   run("LIKHO");
   EXPECT_EQ(commands, std::vector<std::string>{"  LIKHO  "});
+}
+
+}  // namespace
+
+namespace {
+
+// The whole program, as a user types it: the file's bytes are what was typed.
+TEST(LikhoSession, AScriptedRunWritesExactlyTheTypedLines) {
+  const std::string root = testing_support::temp_dir("likho-run");
+  const testing_support::Run r = testing_support::run_zarvik(
+      "xLIKHO Patr.txt\rKMLa kel\b\rDUSRI PNKTI\x1b\x1bx",
+      {{"ZARVIK_DRIVE_C", root}, {"COMSPEC", "/bin/sh"}}, root);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(root + "/Patr.txt"), "KMLa ke\r\nDUSRI PNKTI");
 }
 
 }  // namespace
