@@ -38,8 +38,14 @@ SH
 chmod +x "$work/zhap_headless"
 cd "$work"
 echo "== ZHAP of 1 MiB, headless, against cat in st and xterm"
-hyperfine --warmup 1 --runs 5 -N "$work/zhap_headless" "st -e cat $work/big.txt" \
-  "xterm -e cat $work/big.txt" 2>&1 | grep -v '^ *$'
+hyperfine --warmup 1 --runs 5 -N --export-json "$work/zhap.json" "$work/zhap_headless" \
+  "st -e cat $work/big.txt" "xterm -e cat $work/big.txt" 2>&1 | grep -v '^ *$'
+# Beside the renderer benchmark's limit (bench/glyph_bench, glyphs/s from a table in memory).
+python3 - "$work/zhap.json" "$glyphs" <<'PY'
+import json, sys
+mean = json.load(open(sys.argv[1]))["results"][0]["mean"]
+print(f"ZHAP headless: {int(sys.argv[2]) / mean / 1e6:.2f} M glyphs/s, whole process")
+PY
 
 # In the window: the whole command typed at once; the time runs from Enter to the exit that
 # the Escape and the last key typed behind it cause once the output is done.
