@@ -1,5 +1,8 @@
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
+#include "glyph/glyphcheck.h"
 #include "platform/bgi.h"
 #include "platform/console.h"
 #include "platform/drives.h"
@@ -49,6 +52,9 @@ int run_shell() {
   fp = dos::fopen("data.dat", "r");
   // Unlike the PC, a start from a directory without the glyph file still draws every glyph.
   if (!fp) fp = dos::fopen_memory(embedded_glyph_file, embedded_glyph_file_size);
+  // The run goes on with whatever the file draws; a damaged one is named, off the screen.
+  if (const std::string problem = glyph::check_glyph_file(fp); !problem.empty())
+    std::fprintf(stderr, "zarvik: data.dat: %s\n", problem.c_str());
   x = 0;
   y = 0;
   bgi::cleardevice();

@@ -19,17 +19,18 @@ testing_support::Run run_in(const std::string& root, const std::string& keys) {
   return run_zarvik(keys, {{"ZARVIK_DRIVE_C", root}, {"COMSPEC", "/bin/sh"}}, root);
 }
 
-TEST(Faults, ADamagedGlyphFileDrawsWhatItCanAndTheRunGoesOn) {
+TEST(Faults, ADamagedGlyphFileIsNamedAndTheRunGoesOn) {
   std::mt19937 random(7);
   std::string noise(10000, '\0');
   for (char& c : noise) c = static_cast<char>(random());
   const struct {
     const char* what;
     std::string bytes;
+    const char* named;  // what standard error says of it
   } cases[] = {
-      {"empty", ""},
-      {"a partial record", std::string("kI\x40\0\x40", 5)},
-      {"random bytes", noise},
+      {"empty", "", "holds no stroke records"},
+      {"a partial record", std::string("kI\x40\0\x40", 5), "5 bytes after the last whole record"},
+      {"random bytes", noise, "records have no move or line opcode"},
   };
   for (const auto& c : cases) {
     const std::string root = testing_support::temp_dir("glyphs");
@@ -37,6 +38,7 @@ TEST(Faults, ADamagedGlyphFileDrawsWhatItCanAndTheRunGoesOn) {
     const testing_support::Run r = run_in(root, "xabc\rLIKHO kept.txt\rtext\x1b\x1bx");
     EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
     EXPECT_EQ(read_file(root + "/kept.txt"), "text") << c.what;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << c.what << "\n" << r.err;
   }
 }
 
