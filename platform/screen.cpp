@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace platform {
@@ -23,25 +24,53 @@ void TextGrid::scroll_up() {
 
 void TextGrid::clear() { cells_.assign(text_columns * text_rows, U' '); }
 
+namespace {
+
+// A byte of font bits as 8 pixels of the console colour, so a row of a cell is one store.
+constexpr std::array<std::uint64_t, 256> spread = [] {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    std::uint64_t pixels = 0;
+    for (unsigned c = 0; c < 8; ++c)
+      if (bits & (0x80u >> c)) pixels |= std::uint64_t{console_colour} << (8 * c);
+    table[bits] = pixels;
+  }
+  return table;
+}();
+static_assert(std::endian::native == std::endian::little, "pixel c of a row is byte c");
+
+}  // namespace
+
+void GraphicsCells::set_geometry(const Geometry& g) {
+  geometry_ = g;
+  glyphs_ = g.font ? GlyphCache(*g.font) : GlyphCache();
+}
+
 void GraphicsCells::put(int column, int row, char32_t code) {
-  const Font& font = *geometry_.font;
-  const std::uint8_t* glyph = font.glyph_for(code);
-  if (!glyph) glyph = font.glyph_for(U'?');
+  const std::uint8_t* glyph = glyphs_[code];
   const int x0 = column * 8;
   const int y0 = row * geometry_.cell_height;
   if (x0 < 0 || x0 + 8 > fb_.width() || y0 < 0) return;
-  // Each row of the cell is one 8-byte store: a byte of font bits maps to 8 pixels at once.
-  static const auto spread = [] {
-    std::array<std::uint64_t, 256> table{};
-    for (int bits = 0; bits < 256; ++bits)
-      for (int c = 0; c < 8; ++c)
-        if (bits & (0x80 >> c))
-          reinterpret_cast<std::uint8_t*>(&table[static_cast<std::size_t>(bits)])[c] = console_colour;
-    return table;
-  }();
-  for (int r = 0; r < geometry_.cell_height && y0 + r < fb_.height(); ++r) {
-    const std::uint8_t bits = glyph ? glyph[r] : 0;
-    std::memcpy(fb_.row(y0 + r) + x0, &spread[bits], 8);
+  const int last = std::min(geometry_.cell_height, fb_.height() - y0);
+  for (int r = 0; r < last; ++r) std::memcpy(fb_.row(y0 + r) + x0, &spread[glyph[r]], 8);
+}
+
+void GraphicsCells::put_ascii(int column, int row, const char* text, std::size_t count) {
+  const int x0 = column * 8;
+  const int y0 = row * geometry_.cell_height;
+  if (x0 < 0 || y0 < 0) return;
+  count = std::min(count, static_cast<std::size_t>(std::max(0, (fb_.width() - x0) / 8)));
+  // A pixel row at a time across the whole run: the stores go along one row of the picture.
+  constexpr std::size_t chunk = 128;
+  const std::uint8_t* glyph[chunk];
+  const int last = std::min(geometry_.cell_height, fb_.height() - y0);
+  for (std::size_t from = 0; from < count; from += chunk) {
+    const std::size_t n = std::min(chunk, count - from);
+    for (std::size_t i = 0; i < n; ++i) glyph[i] = glyphs_[static_cast<unsigned char>(text[from + i])];
+    for (int r = 0; r < last; ++r) {
+      std::uint8_t* p = fb_.row(y0 + r) + x0 + 8 * from;
+      for (std::size_t i = 0; i < n; ++i) std::memcpy(p + 8 * i, &spread[glyph[i][r]], 8);
+    }
   }
 }
 

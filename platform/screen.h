@@ -43,15 +43,17 @@ class TextGrid final : public CellTarget {
 class GraphicsCells final : public CellTarget {
  public:
   explicit GraphicsCells(Framebuffer& fb) : fb_(fb) {}
-  void set_geometry(const Geometry& g) { geometry_ = g; }
+  void set_geometry(const Geometry& g);
   int columns() const override { return geometry_.width / 8; }
   int rows() const override { return geometry_.text_rows; }
   void put(int column, int row, char32_t code) override;
+  void put_ascii(int column, int row, const char* text, std::size_t count) override;
   void scroll_up() override;
 
  private:
   Framebuffer& fb_;
   Geometry geometry_ = {};
+  GlyphCache glyphs_;  // of geometry_.font
 };
 
 struct Screen {

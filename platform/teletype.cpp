@@ -1,5 +1,7 @@
 #include "platform/teletype.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 
 namespace platform {
@@ -10,7 +12,28 @@ constexpr int max_sequence = 4096;
 }  // namespace
 
 void Teletype::write(const char* data, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) byte(static_cast<std::uint8_t>(data[i]));
+  const int columns = target_.columns();
+  std::size_t i = 0;
+  while (i < size) {
+    // Runs of printable ASCII, nearly all of what commands print, go to the target a row's
+    // piece at a time; everything else goes through the state machine byte by byte.
+    if (state_ == State::ground && column_ >= 0 && column_ < columns) {
+      std::size_t end = i;
+      while (end < size && data[end] >= 0x20 && data[end] < 0x7F) ++end;
+      while (i < end) {
+        const std::size_t n = std::min(end - i, static_cast<std::size_t>(columns - column_));
+        target_.put_ascii(column_, row_, data + i, n);
+        i += n;
+        column_ += static_cast<int>(n);
+        if (column_ >= columns) {
+          column_ = 0;
+          line_feed();
+        }
+      }
+      if (i == size) break;
+    }
+    byte(static_cast<std::uint8_t>(data[i++]));
+  }
 }
 
 void Teletype::set_cursor(int column, int row) {

@@ -18,6 +18,12 @@ class CellTarget {
   virtual int rows() const = 0;
   // Shows `code` in the cell at 0-based column and row.
   virtual void put(int column, int row, char32_t code) = 0;
+  // Shows `count` printable ASCII bytes in the cells from `column` rightwards on `row`, as
+  // `count` calls of put would; the teletype keeps the run inside the row.
+  virtual void put_ascii(int column, int row, const char* text, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+      put(column + static_cast<int>(i), row, static_cast<unsigned char>(text[i]));
+  }
   // Moves everything up one text row; the new bottom row is blank.
   virtual void scroll_up() = 0;
 };

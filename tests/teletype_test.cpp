@@ -106,4 +106,49 @@ TEST_F(TeletypeCells, TheEightiethColumnWrapsToTheNextRow) {
   EXPECT_EQ(cursor_column(), 1);
 }
 
+// Runs of plain text take a shorter way through the teletype and the cells than single
+// bytes do. The reference here writes byte by byte and draws every cell with put alone.
+class CellByCell final : public platform::CellTarget {
+ public:
+  explicit CellByCell(platform::CellTarget& to) : to_(to) {}
+  int columns() const override { return to_.columns(); }
+  int rows() const override { return to_.rows(); }
+  void put(int column, int row, char32_t code) override { to_.put(column, row, code); }
+  void scroll_up() override { to_.scroll_up(); }
+
+ private:
+  platform::CellTarget& to_;
+};
+
+TEST(TeletypeRuns, AStreamWrittenWholeDrawsWhatItDrawsCellByCell) {
+  const std::string long_line(200, 'x');
+  const std::string streams[] = {
+      "plain text\r\nsecond line\n",
+      long_line + "\n" + long_line,                  // wraps twice, mid-run
+      std::string(79, 'a') + "bc\tdef",              // the wrap falls inside the run
+      "ab\x1b[1;31mred\x1b[0m\x1b]0;title\x07tail",  // sequences between runs
+      "caf\xc3\xa9 \xe2\x82\xac \xff\xfe end\x7f!",  // UTF-8, stray bytes, DEL
+      "x\x08\x08y\tz\rq" + std::string(30 * 81, 'w'),  // a scroll past the bottom
+  };
+  for (platform::Adapter adapter : {platform::Adapter::vga, platform::Adapter::ega}) {
+    const platform::Geometry g = platform::geometry(adapter);
+    for (const std::string& stream : streams) {
+      platform::Framebuffer whole_fb, reference_fb;
+      whole_fb.reset(g.width, g.height);
+      reference_fb.reset(g.width, g.height);
+      platform::GraphicsCells whole_cells(whole_fb), reference_cells(reference_fb);
+      whole_cells.set_geometry(g);
+      reference_cells.set_geometry(g);
+      CellByCell cell_by_cell(reference_cells);
+      platform::Teletype whole(whole_cells), reference(cell_by_cell);
+      whole.write(stream.data(), stream.size());
+      for (char c : stream) reference.write(&c, 1);
+      SCOPED_TRACE(stream);
+      EXPECT_EQ(whole_fb.linear(), reference_fb.linear());
+      EXPECT_EQ(whole.column(), reference.column());
+      EXPECT_EQ(whole.row(), reference.row());
+    }
+  }
+}
+
 }  // namespace
