@@ -1,14 +1,10 @@
 // One glyph from the stroke file: rewind, then every record of the file in order.
-#include <array>
 #include <bit>
 #include <cstdio>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "glyph/glyph.h"
+#include "glyph/scan.h"
 #include "platform/bgi.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -38,34 +34,6 @@ inline void apply(const lang& r, std::int16_t kx, std::int16_t ky, float& tx, fl
   ty = y;
 }
 
-// Passes over the records from p that do not belong to `key`: returns the first record of
-// `key`, or where fewer than 7 bytes are left. Only record starts (every 7th byte) count.
-inline const unsigned char* skip_others(const unsigned char* p, const unsigned char* end,
-                                        unsigned char key) {
-#ifdef __SSE2__
-  // 16 records are 112 bytes, seven vectors; a fixed mask picks the record starts in each.
-  static constexpr auto start_mask = [] {
-    std::array<unsigned char, 112> m{};
-    for (std::size_t i = 0; i < m.size(); i += 7) m[i] = 0xFF;
-    return m;
-  }();
-  alignas(16) static constexpr std::array<unsigned char, 112> starts = start_mask;
-  const __m128i k = _mm_set1_epi8(static_cast<char>(key));
-  while (end - p >= 112) {
-    __m128i hit = _mm_setzero_si128();
-    for (int v = 0; v < 7; ++v) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * v));
-      const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(starts.data() + 16 * v));
-      hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi8(bytes, k), mask));
-    }
-    if (_mm_movemask_epi8(hit) != 0) break;  // a record of `key` is among these 16
-    p += 112;
-  }
-#endif
-  while (end - p >= 7 && *p != key) p += 7;
-  return p;
-}
-
 }  // namespace
 
 void drawsingle(std::int16_t kx, std::int16_t ky, std::uint8_t lchr) {
@@ -85,17 +53,27 @@ void drawsingle(std::int16_t kx, std::int16_t ky, std::uint8_t lchr) {
   float tx = kx, ty = ky;
   while (!dos::feof(fp)) {
     if (lng.aksh == lchr) apply(lng, kx, ky, tx, ty);
-    // The records of other glyphs are passed over in the stream's buffer without copying:
-    // this loop is the whole cost of most glyphs. Whatever is left short of a record, or
+    // The rest of the buffered records are taken straight from the stream's buffer: the
+    // records of other glyphs are passed over (glyph::skip, with vector compares; this is
+    // the whole cost of most glyphs), and the glyph's own are applied from where they lie.
+    // Reading each into lng first would only overwrite lng, and reading a field of lng
+    // just after the 7-byte copy into it stalls on the store. lng is given the last
+    // record afterwards, as if each had been read; whatever is left short of a record, or
     // not yet buffered, goes through fread, which also sets the end-of-file flag.
     const unsigned char* const base = fp->data.data();
-    const unsigned char* p = base + fp->pos;
     const unsigned char* const end = base + fp->data.size();
-    const unsigned char* const start = p;
-    p = skip_others(p, end, lchr);
+    const unsigned char* const start = base + fp->pos;
+    const unsigned char* p = start;
+    for (;;) {
+      p = glyph::skip(p, end, lchr);
+      if (end - p < 7) break;
+      lang r;
+      std::memcpy(&r, p, sizeof r);
+      apply(r, kx, ky, tx, ty);
+      p += sizeof r;
+    }
     fp->pos = static_cast<std::size_t>(p - base);
-    if (end - p < 7 && p != start)
-      std::memcpy(&lng, p - 7, sizeof lng);  // as if each skipped record had been read
+    if (p != start) std::memcpy(&lng, p - 7, sizeof lng);
     dos::fread(&lng, sizeof lng, 1, fp);
   }
 }

@@ -1,0 +1,140 @@
+// The vector record skips against the scalar one, alone and through drawsingle.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "glyph/glyph.h"
+#include "glyph/scan.h"
+#include "platform/bgi.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using glyph::ScanPath;
+
+struct Path {
+  ScanPath path;
+  const char* name;
+};
+constexpr Path vector_paths[] = {
+    {ScanPath::sse2, "sse2"}, {ScanPath::avx2, "avx2"}, {ScanPath::avx512, "avx512"}};
+
+// What one drawsingle call leaves behind.
+struct Outcome {
+  std::vector<bgi::Call> calls;
+  unsigned char lng_bytes[sizeof(lang)];
+  bool eof;
+  bool operator==(const Outcome& o) const {
+    return calls == o.calls && std::memcmp(lng_bytes, o.lng_bytes, sizeof lng_bytes) == 0 &&
+           eof == o.eof;
+  }
+};
+
+class Scan : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_globals(); }
+  void TearDown() override {
+    glyph::use_best_scan_path();
+    bgi::set_recorder(nullptr);
+    reset_globals();
+  }
+
+  // Every code 0..255 drawn from `file` with `path`, each from a different origin.
+  static std::vector<Outcome> draw_all(const Bytes& file, ScanPath path) {
+    EXPECT_TRUE(glyph::use_scan_path(path));
+    fp = dos::fopen_memory(file.data(), file.size());
+    std::vector<Outcome> out(256);
+    for (int c = 0; c < 256; ++c) {
+      bgi::set_recorder(&out[static_cast<std::size_t>(c)].calls);
+      std::memset(&lng, 0xA5, sizeof lng);  // the leftovers of a partial read must show
+      drawsingle(static_cast<std::int16_t>(c - 100), static_cast<std::int16_t>(7 - c),
+                 static_cast<std::uint8_t>(c));
+      std::memcpy(out[static_cast<std::size_t>(c)].lng_bytes, &lng, sizeof lng);
+      out[static_cast<std::size_t>(c)].eof = dos::feof(fp) != 0;
+    }
+    bgi::set_recorder(nullptr);
+    dos::fclose(fp);
+    fp = nullptr;
+    return out;
+  }
+
+  // Every vector path, where this processor has it, against the scalar path.
+  static void expect_paths_agree(const Bytes& file, const std::string& what) {
+    const std::vector<Outcome> want = draw_all(file, ScanPath::scalar);
+    for (const Path& p : vector_paths) {
+      if (!glyph::use_scan_path(p.path)) continue;
+      const std::vector<Outcome> got = draw_all(file, p.path);
+      for (std::size_t c = 0; c < 256; ++c)
+        ASSERT_TRUE(got[c] == want[c]) << p.name << ", " << what << ", code " << c << ": "
+                                       << got[c].calls.size() << " calls against "
+                                       << want[c].calls.size();
+    }
+  }
+};
+
+Bytes rec(unsigned char key, char op, std::uint16_t x, std::uint16_t y, unsigned char eor) {
+  return {key, static_cast<unsigned char>(op), static_cast<unsigned char>(x & 0xFF),
+          static_cast<unsigned char>(x >> 8), static_cast<unsigned char>(y & 0xFF),
+          static_cast<unsigned char>(y >> 8), eor};
+}
+
+TEST_F(Scan, SkipsAgreeWithTheScalarSkipFromEveryStart) {
+  std::mt19937 rng(7);
+  // Few distinct byte values, so that matches off the record starts are everywhere.
+  Bytes data(1400);
+  for (unsigned char& b : data) b = static_cast<unsigned char>("kKaI\0"[rng() % 5]);
+  for (const Path& p : vector_paths) {
+    if (!glyph::use_scan_path(p.path)) continue;
+    for (std::size_t from = 0; from < 70; ++from)
+      for (std::size_t len = 0; from + len <= data.size(); len += 1 + len / 50)
+        for (const unsigned char key : {'k', 'K', 'a', 'I', '\0', 'z'}) {
+          const unsigned char* b = data.data() + from;
+          ASSERT_EQ(glyph::skip(b, b + len, key) - b, glyph::skip_scalar(b, b + len, key) - b)
+              << p.name << " from " << from << " length " << len << " key " << int{key};
+        }
+  }
+}
+
+TEST_F(Scan, DrawsingleAgreesOnRandomFilesOfEveryShortLength) {
+  std::mt19937 rng(2026);
+  for (std::size_t len = 0; len <= 200; ++len) {
+    Bytes file(len);
+    // Half the files from a small alphabet of codes and opcodes, so that glyphs have many
+    // records and lines are drawn; half from every byte value, 13 and 26 included.
+    const bool small = len % 2 == 0;
+    for (unsigned char& b : file)
+      b = small ? static_cast<unsigned char>("aIlL\x1e\x00\x40"[rng() % 7])
+                : static_cast<unsigned char>(rng());
+    expect_paths_agree(file, "random file of " + std::to_string(len) + " bytes");
+  }
+}
+
+TEST_F(Scan, DrawsingleAgreesOnRecordsAcrossVectorBoundaries) {
+  // Over a thousand records, so that every vector width meets whole groups and a rest:
+  // glyph 'k' spread over them (some back to back, some alone, one at the very end), every
+  // other byte of the file 'k' too, and other glyphs' strokes interleaved.
+  Bytes file;
+  for (int i = 0; i < 1100; ++i) {
+    const bool mine = i % 97 == 3 || (i >= 500 && i < 505) || i == 1099 || i % 64 == 9;
+    const unsigned char key = mine ? 'k' : static_cast<unsigned char>('a' + i % 3);
+    const char op = "IlLx"[i % 4];
+    const Bytes r = rec(key, op, static_cast<std::uint16_t>('k' | 'k' << 8),
+                        static_cast<std::uint16_t>(30 + i), 'k');
+    file.insert(file.end(), r.begin(), r.end());
+  }
+  for (const std::size_t cut : {0u, 1u, 3u, 6u}) {  // whole, and partial trailing records
+    Bytes f(file.begin(), file.end() - static_cast<long>(cut));
+    if (cut != 0) f.insert(f.end(), {'k', 'l'});  // a partial record that would draw
+    expect_paths_agree(f, "records across vectors, cut " + std::to_string(cut));
+  }
+  // Lengths around the group sizes (112, 224 and 448 bytes, and twice those).
+  for (const std::size_t len : {111u, 112u, 113u, 223u, 224u, 225u, 447u, 448u, 449u, 895u,
+                                896u, 897u, 903u})
+    expect_paths_agree(Bytes(file.begin(), file.begin() + static_cast<long>(len)),
+                       "prefix of " + std::to_string(len) + " bytes");
+}
+
+}  // namespace
