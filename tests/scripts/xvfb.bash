@@ -37,11 +37,12 @@ xvfb_start() {
   export DISPLAY=":$(tr -d '\n' <"$work/display")"
 }
 
-# zarvik_start BINARY [VAR=value ...]: the shell with the sdl backend, started in $work.
+# zarvik_start BINARY [VAR=value ...]: the shell with the sdl backend, started in $work,
+# or in $zarvik_dir when that is set (which is then its drive C: as well).
 zarvik_start() {
-  local binary=$1
+  local binary=$1 dir=${zarvik_dir:-$work}
   shift
-  (cd "$work" && exec env ZARVIK_VIDEO=sdl ZARVIK_DRIVE_C="$work" "$@" "$binary") \
+  (cd "$dir" && exec env ZARVIK_VIDEO=sdl ZARVIK_DRIVE_C="$dir" "$@" "$binary") \
     </dev/null >"$work/out" 2>"$work/err" &
   zarvik_pid=$!
   started_pids+=($zarvik_pid)
