@@ -3,6 +3,7 @@
 //
 //   ratio: how many times longer 10 MB take on the screen than into a file.
 //   max_rss_MB: the process's peak memory after the run (it must not grow with the output).
+//   SystemEmptyCommand: what every command costs beyond its own work.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -67,9 +68,16 @@ void BM_SystemToTeletype(benchmark::State& state) {
   state.counters["max_rss_MB"] = max_rss_mb();
 }
 
+// The cost of one command that prints nothing: starting it, and seeing that it has ended.
+void BM_SystemEmptyCommand(benchmark::State& state) {
+  graphics_in_a_temporary_directory();
+  for (auto _ : state) benchmark::DoNotOptimize(dos::system("true"));
+}
+
 // Registered in this order so that the file's speed is known when the screen's is reported.
 BENCHMARK(BM_SystemToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SystemToTeletype)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SystemEmptyCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 
 // Takes the file run's real time per iteration and reports the ratio on the screen's run.
 class RatioReporter : public benchmark::ConsoleReporter {

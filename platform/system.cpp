@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -145,13 +146,22 @@ void pass_keys(platform::Backend& b, int master, bool& skip_scan_code) {
   }
 }
 
+// A descriptor that becomes readable when the child ends, or -1 where the kernel has none
+// (before Linux 5.3); the loop then looks at the child every idle_poll_ms.
+int exit_descriptor(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return above_stdio(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
 enum class Read { data, nothing, closed };
 
-// Waits up to `timeout_ms` for output and shows what came.
-Read show_output(int master, int timeout_ms) {
-  static char buffer[16384];
-  pollfd p = {master, POLLIN, 0};
-  if (::poll(&p, 1, timeout_ms) <= 0) return Read::nothing;
+// Shows what output is waiting, without blocking.
+Read read_output(int master) {
+  static char buffer[65536];
   const ssize_t n = ::read(master, buffer, sizeof buffer);
   if (n > 0) {
     console_write(buffer, static_cast<std::size_t>(n));
@@ -159,6 +169,13 @@ Read show_output(int master, int timeout_ms) {
   }
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return Read::nothing;
   return Read::closed;  // EIO: nobody holds the terminal any more
+}
+
+// Waits up to `timeout_ms` for output and shows what came.
+Read show_output(int master, int timeout_ms) {
+  pollfd p = {master, POLLIN, 0};
+  if (::poll(&p, 1, timeout_ms) <= 0) return Read::nothing;
+  return read_output(master);
 }
 
 int run_command(const char* line) {
@@ -209,6 +226,8 @@ int run_command(const char* line) {
   platform::Backend& b = platform::backend();
   bool terminal_open = true, skip_scan_code = false, stopping = false;
   clock::time_point kill_at{};
+  const int exit_fd = exit_descriptor(pid);
+  bool data_last_time = false;
   while (!ended(pid)) {
     if (!stopping && b.closed()) {
       // The window is gone: the command is stopped, as a terminal's hang-up would.
@@ -219,15 +238,19 @@ int run_command(const char* line) {
     }
     if (stopping && clock::now() >= kill_at) ::kill(-pid, SIGKILL);
     if (!headless && !stopping) pass_keys(b, master, skip_scan_code);
-    Read r = Read::nothing;
-    if (terminal_open) {
-      r = show_output(master, idle_poll_ms);
-      if (r == Read::closed) terminal_open = false;
-    } else {
-      ::poll(nullptr, 0, idle_poll_ms);  // output closed, command still running
+    // While output keeps coming it is read at once; otherwise the wait is for output, for
+    // the end of the command, or for idle_poll_ms to look at keys and the window again.
+    Read r = data_last_time && terminal_open ? read_output(master) : Read::nothing;
+    if (r == Read::nothing) {
+      pollfd p[2] = {{terminal_open ? master : -1, POLLIN, 0}, {exit_fd, POLLIN, 0}};
+      if (::poll(p, 2, idle_poll_ms) > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR)))
+        r = read_output(master);
     }
+    if (r == Read::closed) terminal_open = false;
+    data_last_time = r == Read::data;
     if (r != Read::data) b.tick();
   }
+  if (exit_fd >= 0) ::close(exit_fd);
 
   // What the command wrote just before it ended may still be on its way. A background
   // process still holding the terminal does not keep the shell waiting for long.

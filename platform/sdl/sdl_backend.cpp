@@ -119,10 +119,9 @@ int SdlBackend::wait_key() {
 }
 
 int SdlBackend::poll_key() {
-  if (state_ == State::open) {
-    pump();
-    if (needs_present() && SDL_GetTicks64() - last_present_ >= frame_ms) present();
-  }
+  // Called on every turn of a command's output loop: the window's events are looked at
+  // (and the picture shown) at most once a frame, as tick does.
+  if (keys_.empty()) tick();
   if (keys_.empty()) return -1;
   const int code = keys_.front();
   keys_.pop_front();
