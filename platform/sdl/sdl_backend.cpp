@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_backend.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -27,6 +29,14 @@ constexpr std::uint64_t blink_ms = 250;  // the text cursor's half period, near 
 
 bool cursor_phase() { return (SDL_GetTicks64() / blink_ms) % 2 == 0; }
 
+// The session bus where the D-Bus library looks for it when no address is given.
+bool session_bus_socket() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) return false;
+  struct stat st;
+  return ::stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
 }  // namespace
 
 SdlBackend::~SdlBackend() {
@@ -53,7 +63,16 @@ bool SdlBackend::open() {
     drivers += "KMSDRM";
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  // SDL_Init connects to the desktop's session bus, for input methods and screensaver
+  // control the shell does not use. With no bus to be found (no address in the environment
+  // and none in the runtime directory) the D-Bus library would go on to start dbus-launch,
+  // a fork and a search of PATH that cost more than the rest of start-up; it is told there
+  // is no bus instead, for the length of the call only, so commands see our environment.
+  const bool no_bus_address = !std::getenv("DBUS_SESSION_BUS_ADDRESS") && !session_bus_socket();
+  if (no_bus_address) ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  const int init = SDL_Init(SDL_INIT_VIDEO);
+  if (no_bus_address) ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  if (init != 0) {
     error_ = std::string("SDL: ") + SDL_GetError();
     if (!x11 && !wayland) error_ = "DISPLAY is not set (" + error_ + ")";
     state_ = State::failed;
