@@ -22,7 +22,8 @@ Bytes cat(std::initializer_list<Bytes> parts) {
   for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;
 }
-bgi::Call ln(int x1, int y1, int x2, int y2) { return {'l', x1, y1, x2, y2, 15, {}}; }
+// Drawn in whatever colour is selected: the renderer never changes it.
+bgi::Call ln(int x1, int y1, int x2, int y2) { return {'l', x1, y1, x2, y2, bgi::getcolor(), {}}; }
 
 }  // namespace
 namespace bgi {
@@ -141,17 +142,17 @@ TEST_F(Glyph, ReadsTheFileThroughTheTextTranslation) {
 
 TEST_F(Glyph, DigitsAreTextTwoPixelsDownAndReadNoRecords) {
   const Bytes file = cat({rec('7', 'I', 30, 30), rec('7', 'L', 90, 90), rec('k', 'I', 30, 30)});
-  EXPECT_EQ(draw(file, 20, 40, '7'), (std::vector<bgi::Call>{{'t', 20, 42, 0, 0, 15, "7"}}));
+  EXPECT_EQ(draw(file, 20, 40, '7'), (std::vector<bgi::Call>{{'t', 20, 42, 0, 0, bgi::getcolor(), "7"}}));
   EXPECT_FALSE(dos::feof(fp));
   EXPECT_EQ(fp->pos, 7u);  // just behind the first record
-  EXPECT_EQ(draw({}, -5, 0, '0'), (std::vector<bgi::Call>{{'t', -5, 2, 0, 0, 15, "0"}}));
+  EXPECT_EQ(draw({}, -5, 0, '0'), (std::vector<bgi::Call>{{'t', -5, 2, 0, 0, bgi::getcolor(), "0"}}));
 }
 
 TEST_F(Glyph, WithoutAGlyphStreamOnlyDigitsDraw) {
   fp = nullptr;
   drawsingle(0, 0, 'k');
   drawsingle(0, 0, '3');
-  EXPECT_EQ(calls, (std::vector<bgi::Call>{{'t', 0, 2, 0, 0, 15, "3"}}));
+  EXPECT_EQ(calls, (std::vector<bgi::Call>{{'t', 0, 2, 0, 0, bgi::getcolor(), "3"}}));
 }
 
 // ---- composition and the cursor -----------------------------------------------------------

@@ -121,6 +121,7 @@ TEST(Soak, HundredThousandRandomKeysEndCleanlyWithMemoryFlat) {
   const std::string root = testing_support::temp_dir("soak");
   std::filesystem::create_directory(root + "/sub");
   testing_support::write_file(root + "/note.txt", "first line\r\nsecond line\r\n");
+  const std::filesystem::path old_cwd = std::filesystem::current_path();
   platform::reset_drives({{'C', root}}, root);
 
   const char* old = std::getenv("COMSPEC");
@@ -138,7 +139,9 @@ TEST(Soak, HundredThousandRandomKeysEndCleanlyWithMemoryFlat) {
 
   EXPECT_EQ(run_shell(), 0);
 
+  // Out of the scratch drive before it goes, so later tests have a working directory.
   std::error_code ec;
+  std::filesystem::current_path(old_cwd, ec);
   std::filesystem::remove_all(root, ec);
   if (old_comspec) ::setenv("COMSPEC", old_comspec->c_str(), 1);
   else ::unsetenv("COMSPEC");
