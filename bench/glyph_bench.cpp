@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "glyph/glyph.h"
+#include "glyph/scan.h"
 #include "platform/backend.h"
 #include "platform/bgi.h"
 #include "platform/headless/headless_backend.h"
@@ -160,3 +161,24 @@ void BM_FileVsTable(benchmark::State& state) {
 BENCHMARK(BM_FileVsTable)->Arg(0)->Arg(1);
 
 }  // namespace
+
+// The skip over the records of other glyphs alone, through the whole shipped file for a
+// code without records, with each path this processor has (0 scalar, 1 SSE2, 2 AVX2,
+// 3 AVX-512): the floor of a glyph's cost.
+void BM_SkipWholeFile(benchmark::State& state) {
+  const auto path = static_cast<glyph::ScanPath>(state.range(0));
+  if (!glyph::use_scan_path(path)) {
+    state.SkipWithError("not on this processor");
+    return;
+  }
+  const std::vector<unsigned char> bytes = shipped_bytes();
+  for (auto _ : state) {
+    const unsigned char* p = bytes.data();
+    benchmark::DoNotOptimize(p);
+    benchmark::DoNotOptimize(glyph::skip(p, p + bytes.size(), 0xFF));
+  }
+  glyph::use_best_scan_path();
+  state.counters["bytes/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * bytes.size()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SkipWholeFile)->DenseRange(0, 3);

@@ -19,10 +19,9 @@ inline void apply(const lang& r, std::int16_t kx, std::int16_t ky, float& tx, fl
   const bool draw = r.control == 'l' || r.control == 'L';
   if (!move && !draw) return;  // an inert record leaves the pen where it is
   // Below 30 the subtraction wraps modulo 65536, far right of or below the origin.
-  float x = static_cast<float>(static_cast<std::uint16_t>(r.x - 30));
-  float y = static_cast<float>(static_cast<std::uint16_t>(r.y - 30));
-  x = static_cast<float>(x / 20.0);
-  y = static_cast<float>(y / 20.0);
+  // The division by 20 (glyph::grid_to_scale) is done as an exact-equivalent multiply.
+  float x = glyph::grid_to_scale(static_cast<std::uint16_t>(r.x - 30));
+  float y = glyph::grid_to_scale(static_cast<std::uint16_t>(r.y - 30));
   x = static_cast<float>(static_cast<double>(x) * static_cast<double>(size));
   y = static_cast<float>(static_cast<double>(y) * static_cast<double>(size));
   x = static_cast<float>(static_cast<double>(x) + kx);

@@ -184,10 +184,8 @@ Skip chosen = nullptr;
 
 }  // namespace
 
-const unsigned char* skip(const unsigned char* p, const unsigned char* end,
-                          unsigned char key) {
-  // A glyph's records mostly stand together, so the next record is often the one wanted.
-  if (end - p >= 7 && *p == key) return p;
+const unsigned char* skip_vector(const unsigned char* p, const unsigned char* end,
+                                 unsigned char key) {
   if (!chosen) chosen = best();
   return chosen(p, end, key);
 }

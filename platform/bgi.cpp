@@ -1,7 +1,9 @@
 #include "platform/bgi.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/backend.h"
@@ -82,17 +84,38 @@ void line(int x1, int y1, int x2, int y2) {
     return;
   }
   require_graphics();
-  platform::Framebuffer& fb = platform::screen().framebuffer;
+  platform::Screen& s = platform::screen();
+  platform::Framebuffer& fb = s.framebuffer;
   const int w = fb.width(), h = fb.height();
   // Both ends on one side off the screen: nothing of the line can show.
   if ((x1 < 0 && x2 < 0) || (y1 < 0 && y2 < 0) || (x1 >= w && x2 >= w) || (y1 >= h && y2 >= h))
     return;
-  ++platform::screen().changes;
+  ++s.changes;
   platform::note_drawing();
   const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
   const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
   int err = dx + dy;
   int x = x1, y = y1;
+  // Both ends on the screen, as for nearly every stroke of a glyph: so is every pixel
+  // between them, and the same steps run without a bounds check per pixel.
+  if (x1 >= 0 && x1 < w && x2 >= 0 && x2 < w && y1 >= 0 && y1 < h && y2 >= 0 && y2 < h) {
+    const std::uint8_t c = colour;
+    if (y1 == y2) {  // the head bar of most glyphs
+      std::memset(fb.row(y1) + std::min(x1, x2), c, static_cast<std::size_t>(dx) + 1);
+      return;
+    }
+    // The steps are chosen without branches: in a short slanted stroke they alternate
+    // too irregularly to be predicted.
+    for (;;) {
+      fb.row(y)[x] = c;
+      if (x == x2 && y == y2) return;
+      const int e2 = 2 * err;
+      const bool step_x = e2 >= dy, step_y = e2 <= dx;
+      err += (step_x ? dy : 0) + (step_y ? dx : 0);
+      x += step_x ? sx : 0;
+      y += step_y ? sy : 0;
+    }
+  }
   for (;;) {
     plot(fb, x, y);
     if (x == x2 && y == y2) break;

@@ -137,4 +137,11 @@ TEST_F(Scan, DrawsingleAgreesOnRecordsAcrossVectorBoundaries) {
                        "prefix of " + std::to_string(len) + " bytes");
 }
 
+TEST(GridToScale, EqualsTheDivisionForEvery16BitDistance) {
+  for (std::uint32_t d = 0; d <= 0xFFFF; ++d) {
+    const float by_division = static_cast<float>(static_cast<float>(d) / 20.0);
+    ASSERT_EQ(glyph::grid_to_scale(static_cast<std::uint16_t>(d)), by_division) << d;
+  }
+}
+
 }  // namespace
