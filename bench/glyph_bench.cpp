@@ -43,14 +43,9 @@ void table_single(std::int16_t kx, std::int16_t ky, std::uint8_t c) {
   for (const lang& r : table[c]) {
     const bool move = r.control == 'I', draw = r.control == 'l' || r.control == 'L';
     if (!move && !draw) continue;
-    float x = static_cast<float>(static_cast<std::uint16_t>(r.x - 30));
-    float y = static_cast<float>(static_cast<std::uint16_t>(r.y - 30));
-    x = static_cast<float>(x / 20.0);
-    y = static_cast<float>(y / 20.0);
-    x = static_cast<float>(static_cast<double>(x) * static_cast<double>(size));
-    y = static_cast<float>(static_cast<double>(y) * static_cast<double>(size));
-    x = static_cast<float>(static_cast<double>(x) + kx);
-    y = static_cast<float>(static_cast<double>(y) + ky);
+    // The renderer's own transform, so that only the finding of records differs.
+    const float x = glyph::to_screen(static_cast<std::uint16_t>(r.x - 30), kx);
+    const float y = glyph::to_screen(static_cast<std::uint16_t>(r.y - 30), ky);
     if (draw)
       bgi::line(static_cast<int>(tx), static_cast<int>(ty), static_cast<int>(x),
                 static_cast<int>(y));

@@ -13,19 +13,15 @@ static_assert(std::endian::native == std::endian::little,
 namespace {
 
 // Applies one record of the glyph: each step of the transform is computed in double and
-// stored as a float before the next, as the PC's floating-point code did.
+// stored as a float before the next, as the PC's floating-point code did (glyph::to_screen
+// gets the same floats faster).
 inline void apply(const lang& r, std::int16_t kx, std::int16_t ky, float& tx, float& ty) {
   const bool move = r.control == 'I';
   const bool draw = r.control == 'l' || r.control == 'L';
   if (!move && !draw) return;  // an inert record leaves the pen where it is
   // Below 30 the subtraction wraps modulo 65536, far right of or below the origin.
-  // The division by 20 (glyph::grid_to_scale) is done as an exact-equivalent multiply.
-  float x = glyph::grid_to_scale(static_cast<std::uint16_t>(r.x - 30));
-  float y = glyph::grid_to_scale(static_cast<std::uint16_t>(r.y - 30));
-  x = static_cast<float>(static_cast<double>(x) * static_cast<double>(size));
-  y = static_cast<float>(static_cast<double>(y) * static_cast<double>(size));
-  x = static_cast<float>(static_cast<double>(x) + kx);
-  y = static_cast<float>(static_cast<double>(y) + ky);
+  const float x = glyph::to_screen(static_cast<std::uint16_t>(r.x - 30), kx);
+  const float y = glyph::to_screen(static_cast<std::uint16_t>(r.y - 30), ky);
   if (draw)  // int conversion truncates toward zero: -13.625 is pixel -13
     bgi::line(static_cast<int>(tx), static_cast<int>(ty), static_cast<int>(x),
               static_cast<int>(y));

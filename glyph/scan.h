@@ -7,6 +7,8 @@
 // chosen once from what the processor supports.
 #include <cstdint>
 
+#include "shell/globals.h"
+
 namespace glyph {
 
 const unsigned char* skip_scalar(const unsigned char* p, const unsigned char* end,
@@ -27,14 +29,20 @@ enum class ScanPath { scalar, sse2, avx2, avx512 };
 bool use_scan_path(ScanPath path);
 void use_best_scan_path();
 
-// A grid distance in scale units, (float)(d / 20.0), computed as (float)(d * 0.05). The two
-// agree for every 16-bit d: d / 20 is either a float itself (d a multiple of 5, and then
-// the product's error of under 2^-52 of it rounds away) or lies at least 2^-29 of its size
-// from every halfway point between floats, so both round to the same float. The multiply
-// takes a third of the division's time, and this step lies on the critical path of every
-// stroke drawn.
+// The transform of one record coordinate, d = coordinate - 30 modulo 65536, to screen
+// pixels from `origin`: d / 20, times `size`, plus the origin, each step computed in double
+// and rounded to float before the next. The steps are done here in float, which gives the
+// same floats: an operation on two floats carried out in double and rounded once to float
+// is the float operation itself, double having more than twice float's precision. The
+// division is a multiply by 0.05 in double, which rounds to the same float for every 16-bit
+// d (d / 20 is a float itself when d is a multiple of 5, and otherwise far from every
+// halfway point between floats). Tests check both claims for every d. Done so, the chain on
+// the critical path of every stroke is about half as long.
 inline float grid_to_scale(std::uint16_t d) {
   return static_cast<float>(static_cast<double>(d) * 0.05);
+}
+inline float to_screen(std::uint16_t d, std::int16_t origin) {
+  return grid_to_scale(d) * size + static_cast<float>(origin);
 }
 
 }  // namespace glyph

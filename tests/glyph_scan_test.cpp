@@ -119,7 +119,7 @@ TEST_F(Scan, DrawsingleAgreesOnRecordsAcrossVectorBoundaries) {
   Bytes file;
   for (int i = 0; i < 1100; ++i) {
     const bool mine = i % 97 == 3 || (i >= 500 && i < 505) || i == 1099 || i % 64 == 9;
-    const unsigned char key = mine ? 'k' : static_cast<unsigned char>('a' + i % 3);
+    const auto key = static_cast<unsigned char>(mine ? 'k' : 'a' + i % 3);
     const char op = "IlLx"[i % 4];
     const Bytes r = rec(key, op, static_cast<std::uint16_t>('k' | 'k' << 8),
                         static_cast<std::uint16_t>(30 + i), 'k');
@@ -137,11 +137,29 @@ TEST_F(Scan, DrawsingleAgreesOnRecordsAcrossVectorBoundaries) {
                        "prefix of " + std::to_string(len) + " bytes");
 }
 
-TEST(GridToScale, EqualsTheDivisionForEvery16BitDistance) {
-  for (std::uint32_t d = 0; d <= 0xFFFF; ++d) {
-    const float by_division = static_cast<float>(static_cast<float>(d) / 20.0);
-    ASSERT_EQ(glyph::grid_to_scale(static_cast<std::uint16_t>(d)), by_division) << d;
+// The transform step by step in double, each result stored as a float.
+float by_steps(std::uint16_t d, std::int16_t origin) {
+  float v = static_cast<float>(d);
+  v = static_cast<float>(v / 20.0);
+  v = static_cast<float>(static_cast<double>(v) * static_cast<double>(size));
+  return static_cast<float>(static_cast<double>(v) + origin);
+}
+
+TEST(StrokeTransform, FloatStepsEqualTheDoubleStepsForEveryDistance) {
+  for (const float scale : {1.5f, 1.0f, 0.3f, 7.25f, 1e-3f}) {
+    size = scale;
+    for (const int origin : {0, 1, -1, -14, 100, 639, -32768, 32767, 12345}) {
+      const auto o = static_cast<std::int16_t>(origin);
+      for (std::uint32_t d = 0; d <= 0xFFFF; ++d) {
+        const auto u = static_cast<std::uint16_t>(d);
+        ASSERT_EQ(glyph::grid_to_scale(u), static_cast<float>(static_cast<float>(d) / 20.0))
+            << d;
+        ASSERT_EQ(glyph::to_screen(u, o), by_steps(u, o))
+            << "size " << scale << " origin " << origin << " d " << d;
+      }
+    }
   }
+  reset_globals();
 }
 
 }  // namespace
