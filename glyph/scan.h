@@ -1,5 +1,6 @@
 #pragma once
-// Passing over the stroke records of other glyphs: the inner loop of drawsingle.
+// The inner loop of drawsingle: passing over the stroke records of other glyphs, and the
+// transform of a record's point.
 //
 // skip(p, end, key) returns the first record start q = p + 7k with *q == key and a whole
 // record left (end - q >= 7), or else the first q with end - q < 7. skip_scalar is the

@@ -1,10 +1,13 @@
-// The record skip with vector compares. A record start lies at every 7th byte from p, so
-// the starts form a pattern that repeats every 7 vectors of any width: 7 vectors of 16, 32
-// or 64 bytes hold 16, 32 or 64 records. Each vector is compared with the key in every
-// byte, the result is masked with the fixed start pattern of its place among the 7, and
-// only a vector with a start that matches stops the loop. The shipped glyph file is about
-// 900 records and most glyphs have a handful, so nearly every vector is one compare, one
-// mask and one branch that is not taken.
+// The record skip with vector compares, and the choice among them at run time.
+//
+// Why: drawsingle rescans the whole glyph file for every glyph it draws, and passing over
+// the other glyphs' records is most of that work; one record at a time it costs more than
+// drawing the glyph's strokes. A record start lies at every 7th byte from p, so the starts
+// form a pattern that repeats every 7 vectors of any width: 7 vectors of 16, 32 or 64
+// bytes hold 16, 32 or 64 records, and one fixed mask per vector of the group picks them
+// out. The shipped file is about 900 records and most glyphs have a handful, so nearly
+// every group is tested with a few instructions a vector and one branch that is not taken;
+// that runs as fast as the vectors can be loaded.
 #include <array>
 #include <bit>
 #include <cstddef>
