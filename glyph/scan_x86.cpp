@@ -15,7 +15,7 @@
 
 #include "glyph/scan.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)  // where SSE2 is always there
 #include <immintrin.h>
 #define ZARVIK_SCAN_X86 1
 #endif
