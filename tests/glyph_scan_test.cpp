@@ -22,6 +22,14 @@ struct Path {
 constexpr Path vector_paths[] = {
     {ScanPath::sse2, "sse2"}, {ScanPath::avx2, "avx2"}, {ScanPath::avx512, "avx512"}};
 
+// The transform step by step in double, each result stored as a float.
+float by_steps(std::uint16_t d, std::int16_t origin) {
+  float v = static_cast<float>(d);
+  v = static_cast<float>(v / 20.0);
+  v = static_cast<float>(static_cast<double>(v) * static_cast<double>(size));
+  return static_cast<float>(static_cast<double>(v) + origin);
+}
+
 // What one drawsingle call leaves behind.
 struct Outcome {
   std::vector<bgi::Call> calls;
@@ -61,9 +69,54 @@ class Scan : public ::testing::Test {
     return out;
   }
 
-  // Every vector path, where this processor has it, against the scalar path.
+  // The definition of drawsingle, kept apart from it: rewind, then one record at a time
+  // into lng until the end-of-file flag, the transform step by step in double.
+  static std::vector<Outcome> read_all(const Bytes& file) {
+    fp = dos::fopen_memory(file.data(), file.size());
+    const int colour = bgi::getcolor();
+    std::vector<Outcome> out(256);
+    for (int c = 0; c < 256; ++c) {
+      Outcome& o = out[static_cast<std::size_t>(c)];
+      const auto kx = static_cast<std::int16_t>(c - 100), ky = static_cast<std::int16_t>(7 - c);
+      std::memset(&lng, 0xA5, sizeof lng);
+      dos::fseek(fp, 0, SEEK_SET);
+      dos::fread(&lng, sizeof lng, 1, fp);
+      if (c >= '0' && c <= '9') {
+        o.calls.push_back({'t', kx, ky + 2, 0, 0, colour, std::string(1, static_cast<char>(c))});
+      } else {
+        float tx = kx, ty = ky;
+        while (!dos::feof(fp)) {
+          const bool move = lng.control == 'I', line = lng.control == 'l' || lng.control == 'L';
+          if (lng.aksh == c && (move || line)) {
+            const float x = by_steps(static_cast<std::uint16_t>(lng.x - 30), kx);
+            const float y = by_steps(static_cast<std::uint16_t>(lng.y - 30), ky);
+            if (line)
+              o.calls.push_back({'l', static_cast<int>(tx), static_cast<int>(ty),
+                                 static_cast<int>(x), static_cast<int>(y), colour, {}});
+            tx = x;
+            ty = y;
+          }
+          dos::fread(&lng, sizeof lng, 1, fp);
+        }
+      }
+      std::memcpy(o.lng_bytes, &lng, sizeof lng);
+      o.eof = dos::feof(fp) != 0;
+    }
+    dos::fclose(fp);
+    fp = nullptr;
+    return out;
+  }
+
+  // Every path, where this processor has it, against the plain record-by-record reading.
   static void expect_paths_agree(const Bytes& file, const std::string& what) {
-    const std::vector<Outcome> want = draw_all(file, ScanPath::scalar);
+    const std::vector<Outcome> want = read_all(file);
+    {
+      const std::vector<Outcome> got = draw_all(file, ScanPath::scalar);
+      for (std::size_t c = 0; c < 256; ++c)
+        ASSERT_TRUE(got[c] == want[c]) << "scalar, " << what << ", code " << c << ": "
+                                       << got[c].calls.size() << " calls against "
+                                       << want[c].calls.size();
+    }
     for (const Path& p : vector_paths) {
       if (!glyph::use_scan_path(p.path)) continue;
       const std::vector<Outcome> got = draw_all(file, p.path);
@@ -135,14 +188,6 @@ TEST_F(Scan, DrawsingleAgreesOnRecordsAcrossVectorBoundaries) {
                                 896u, 897u, 903u})
     expect_paths_agree(Bytes(file.begin(), file.begin() + static_cast<long>(len)),
                        "prefix of " + std::to_string(len) + " bytes");
-}
-
-// The transform step by step in double, each result stored as a float.
-float by_steps(std::uint16_t d, std::int16_t origin) {
-  float v = static_cast<float>(d);
-  v = static_cast<float>(v / 20.0);
-  v = static_cast<float>(static_cast<double>(v) * static_cast<double>(size));
-  return static_cast<float>(static_cast<double>(v) + origin);
 }
 
 TEST(StrokeTransform, FloatStepsEqualTheDoubleStepsForEveryDistance) {
