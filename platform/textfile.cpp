@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 
 #include "platform/drives.h"
@@ -19,10 +19,12 @@ constexpr std::size_t block = 64 << 10;
 constexpr std::size_t write_buffer = 512;
 constexpr std::int64_t recheck_ns = 2'000'000;
 
+// The coarse clock costs a few nanoseconds where the precise one costs tens, and every glyph
+// drawn rewinds the glyph file: a tick of a few milliseconds is all the re-check needs.
 std::int64_t now_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  timespec ts;
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
 std::int64_t mtime_of(const struct stat& st) {
