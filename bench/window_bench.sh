@@ -26,7 +26,9 @@ wait \$p
 SH
 chmod +x "$work/first_picture"
 echo "== start to first picture"
-hyperfine --warmup 3 --runs 20 -N 'st -e true' "$work/first_picture" 2>&1 | grep -v '^ *$'
+# st may end with status 1 ("couldn't read from shell") when its child is already gone: the
+# time is still the time, so failures are ignored.
+hyperfine -i --warmup 3 --runs 20 -N 'st -e true' "$work/first_picture" 2>&1 | grep -v '^ *$'
 
 echo "== peak memory of a window session"
 zarvik_start "$zarvik"

@@ -38,7 +38,7 @@ SH
 chmod +x "$work/zhap_headless"
 cd "$work"
 echo "== ZHAP of 1 MiB, headless, against cat in st and xterm"
-hyperfine --warmup 1 --runs 5 -N --export-json "$work/zhap.json" "$work/zhap_headless" \
+hyperfine -i --warmup 1 --runs 5 -N --export-json "$work/zhap.json" "$work/zhap_headless" \
   "st -e cat $work/big.txt" "xterm -e cat $work/big.txt" 2>&1 | grep -v '^ *$'
 # Beside the renderer benchmark's limit (bench/glyph_bench, glyphs/s from a table in memory).
 python3 - "$work/zhap.json" "$glyphs" <<'PY'
@@ -55,7 +55,7 @@ window_run() {  # window_run TEXT: seconds from Enter to the end of the run
   type_text "$1"
   local t0=$(date +%s.%N)
   xdotool key Return Escape x
-  zarvik_wait >/dev/null
+  wait "$zarvik_pid"  # at once, where zarvik_wait looks only every 0.1 s
   local t1=$(date +%s.%N)
   echo "$t1 - $t0" | bc
 }
@@ -77,4 +77,4 @@ for i in 1 2 3; do
   zarvik_wait >/dev/null
 done
 echo "== cat of 10 MiB in st"
-hyperfine --warmup 1 --runs 3 -N "st -e cat $work/big10.txt" 2>&1 | grep -v '^ *$'
+hyperfine -i --warmup 1 --runs 3 -N "st -e cat $work/big10.txt" 2>&1 | grep -v '^ *$'
