@@ -198,15 +198,13 @@ bool SdlBackend::needs_present() const {
 void SdlBackend::draw_text_grid(bool cursor) {
   const Screen& s = screen();
   text_pixels_.assign(static_cast<std::size_t>(text_width) * text_height, 0);
-  const Font& font = font_vga16;
-  const std::uint8_t* unknown = font.glyph_for(U'?');
+  // The same glyph-or-"?" choice as the console's cells in graphics mode.
+  static const GlyphCache glyphs(font_vga16);
   for (int row = 0; row < text_rows; ++row) {
     for (int column = 0; column < text_columns; ++column) {
       const char32_t code = s.text.at(column, row);
       if (code == U' ') continue;
-      const std::uint8_t* glyph = font.glyph_for(code);
-      if (!glyph) glyph = unknown;
-      if (!glyph) continue;
+      const std::uint8_t* glyph = glyphs[code];
       for (int r = 0; r < 16; ++r) {
         std::uint8_t* p = &text_pixels_[static_cast<std::size_t>(row * 16 + r) * text_width +
                                         column * 8];
