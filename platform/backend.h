@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -23,6 +24,10 @@ class Backend {
   virtual int poll_key() = 0;
   // True once the window has been closed: keys then read as Escape, and commands are stopped.
   virtual bool closed() const { return false; }
+
+  // Keys a command was given but never read, back to the front of the queue in order, as
+  // the PC's keyboard buffer would have kept them.
+  virtual void unread(const std::vector<int>& codes) { (void)codes; }
 
   // Console output in text mode; headless writes it to standard output byte for byte.
   virtual void text_output(const char* data, std::size_t size) = 0;

@@ -146,6 +146,23 @@ void pass_keys(platform::Backend& b, int master, bool& skip_scan_code) {
   }
 }
 
+// The keys the command was given but did not read, from the terminal's input queue: the
+// slave side is made raw so that a half-typed line can be read too. The line discipline
+// turned Enter into a line feed on the way in; it goes back as Enter.
+std::vector<int> unread_keys(int slave) {
+  std::vector<int> keys;
+  termios t;
+  if (slave < 0 || ::tcgetattr(slave, &t) != 0) return keys;
+  t.c_lflag &= ~(ICANON | ECHO);
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  if (::tcsetattr(slave, TCSANOW, &t) != 0) return keys;
+  unsigned char buffer[512];
+  for (ssize_t n; (n = ::read(slave, buffer, sizeof buffer)) > 0;)
+    for (ssize_t i = 0; i < n; ++i) keys.push_back(buffer[i] == '\n' ? 13 : buffer[i]);
+  return keys;
+}
+
 // A descriptor that becomes readable when the child ends, or -1 where the kernel has none
 // (before Linux 5.3); the loop then looks at the child every idle_poll_ms.
 int exit_descriptor(pid_t pid) {
@@ -203,9 +220,14 @@ int run_command(const char* line) {
   const pid_t pid = ready ? ::fork() : -1;
   if (pid == 0) become_command(slave, input, report[1], file.c_str(), argv, envp.data());
   if (input != slave) close_fd(input);
-  close_fd(slave);
+  // With a keyboard the slave stays open here, so that what the command leaves unread can be
+  // taken back when it ends; headless, nothing is typed to it.
+  int kept_slave = -1;
+  if (headless) close_fd(slave);
+  else kept_slave = slave;
   close_fd(report[1]);
   if (pid < 0) {
+    close_fd(kept_slave);
     close_fd(master);
     close_fd(report[0]);
     return -1;
@@ -218,6 +240,7 @@ int run_command(const char* line) {
   }
   close_fd(report[0]);
   if (got == static_cast<ssize_t>(sizeof exec_error)) {
+    close_fd(kept_slave);
     close_fd(master);
     reap(pid);
     return -1;
@@ -251,6 +274,8 @@ int run_command(const char* line) {
     if (r != Read::data) b.tick();
   }
   if (exit_fd >= 0) ::close(exit_fd);
+  if (!stopping) b.unread(unread_keys(kept_slave));
+  close_fd(kept_slave);  // now the terminal hangs up as soon as the command's side is gone
 
   // What the command wrote just before it ended may still be on its way. A background
   // process still holding the terminal does not keep the shell waiting for long.

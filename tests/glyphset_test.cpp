@@ -42,6 +42,7 @@ struct Key {
   std::vector<char32_t> unicode;
   std::string name, cls;
   std::vector<std::string> glyphs;  // glyph-source keys, or "text" / "-"
+  std::string altgr;                // the key typed with AltGr, "-" for none
   bool single() const { return codes.size() == 1; }
 };
 
@@ -55,15 +56,15 @@ std::vector<Key> load_table() {
     if (line.empty() || line[0] == '#') continue;
     const std::vector<std::string> f = split(line, '\t');
     if (header) {
-      EXPECT_EQ(line, "codes\tkeys\tunicode\tname\tclass\tglyphs") << "keys.tsv:" << n;
+      EXPECT_EQ(line, "codes\tkeys\tunicode\tname\tclass\tglyphs\taltgr") << "keys.tsv:" << n;
       header = false;
       continue;
     }
-    if (f.size() != 6) {
-      ADD_FAILURE() << "keys.tsv:" << n << ": " << f.size() << " columns, not 6";
+    if (f.size() != 7) {
+      ADD_FAILURE() << "keys.tsv:" << n << ": " << f.size() << " columns, not 7";
       continue;
     }
-    Key k{n, {}, split(f[1], ' '), {}, f[3], f[4], split(f[5], ' ')};
+    Key k{n, {}, split(f[1], ' '), {}, f[3], f[4], split(f[5], ' '), f[6]};
     for (const std::string& c : split(f[0], ' ')) k.codes.push_back(std::stoi(c));
     for (const std::string& u : split(f[2], ' ')) {
       EXPECT_EQ(u.rfind("U+", 0), 0u) << "keys.tsv:" << n << ": " << u;
@@ -100,6 +101,19 @@ TEST(Glyphset, EveryKeyHasOneMeaningAndEveryPrintableKeyIsAssigned) {
                        << k.line;
   }
   for (int c = 32; c < 127; ++c) EXPECT_TRUE(row_of_code.count(c)) << "key " << char(c);
+}
+
+// Every letter can be typed in the window: a code that no key gives has an AltGr key, and
+// no AltGr key types two letters.
+TEST(Glyphset, EveryCodeWithoutAKeyHasOneOnTheAltGrLayer) {
+  std::map<std::string, int> row_of_altgr;
+  for (const Key& k : load_table()) {
+    if (k.single() && k.codes[0] >= 128)
+      EXPECT_NE(k.altgr, "-") << "keys.tsv:" << k.line << ": code " << k.codes[0];
+    if (k.altgr == "-") continue;
+    const auto [at, fresh] = row_of_altgr.emplace(k.altgr, k.line);
+    EXPECT_TRUE(fresh) << "AltGr " << k.altgr << " on lines " << at->second << " and " << k.line;
+  }
 }
 
 TEST(Glyphset, CoversTheLettersAndSignsOfHindi) {
@@ -170,8 +184,9 @@ std::string chart_row(const Key& k) {
     return out;
   };
   const std::string code = keys == "`" ? "`` ` ``" : "`" + keys + "`";
+  const std::string altgr = k.altgr == "-" ? "" : "AltGr `" + (k.altgr == "backslash" ? "\\" : k.altgr) + "`";
   return "| " + escape(code) + " | " + escape(shown) + " | " + points + " | " +
-         k.name + " | " + k.cls + " |";
+         k.name + " | " + k.cls + " | " + escape(altgr) + " |";
 }
 
 TEST(Glyphset, KeyboardChartListsEveryRowOfTheTable) {

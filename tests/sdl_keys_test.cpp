@@ -11,21 +11,22 @@ namespace {
 
 // One event of a press: a key-down with its modifiers, or the text input SDL sends after it.
 struct Ev {
-  bool text;
+  Uint32 type;
   SDL_Keycode sym;
   Uint16 mod;
   const char* utf8;
 };
-Ev down(SDL_Keycode sym, Uint16 mod = KMOD_NONE) { return {false, sym, mod, ""}; }
-Ev text(const char* utf8) { return {true, SDLK_UNKNOWN, KMOD_NONE, utf8}; }
+Ev down(SDL_Keycode sym, Uint16 mod = KMOD_NONE) { return {SDL_KEYDOWN, sym, mod, ""}; }
+Ev up(SDL_Keycode sym, Uint16 mod = KMOD_NONE) { return {SDL_KEYUP, sym, mod, ""}; }
+Ev text(const char* utf8) { return {SDL_TEXTINPUT, SDLK_UNKNOWN, KMOD_NONE, utf8}; }
 
 SDL_Event event(const Ev& e) {
   SDL_Event ev{};
-  if (e.text) {
+  if (e.type == SDL_TEXTINPUT) {
     ev.type = SDL_TEXTINPUT;
     std::snprintf(ev.text.text, sizeof ev.text.text, "%s", e.utf8);
   } else {
-    ev.type = SDL_KEYDOWN;
+    ev.type = e.type;
     ev.key.keysym.sym = e.sym;
     ev.key.keysym.mod = e.mod;
   }
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"shifted digit", {down(SDLK_2, shift), text("@")}, {'@'}},
         KeyCase{"AltGr symbol", {down(SDLK_q, KMOD_RALT), text("@")}, {'@'}},
         KeyCase{"key repeat", {down(SDLK_b), text("b"), down(SDLK_b), text("b")}, {'b', 'b'}},
-        KeyCase{"not ASCII", {down(SDLK_e, KMOD_RALT), text("\xE2\x82\xAC")}, {}},
+        KeyCase{"not ASCII, no key", {down(SDLK_5, KMOD_RALT), text("\xE2\x82\xAC")}, {}},
         KeyCase{"composed text", {text("\xC3\xA9"), text("a")}, {'a'}},
         KeyCase{"keypad digit, Num Lock on", {down(SDLK_KP_7, num), text("7")}, {'7'}},
         // Control keys from key-down.
@@ -101,8 +102,59 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Alt+M", {down(SDLK_m, alt)}, {0, 50}},
         KeyCase{"Alt+Q", {down(SDLK_q, alt)}, {0, 16}},
         KeyCase{"Alt+1", {down(SDLK_1, alt)}, {0, 120}},
+        // Alt held with number-pad digits gives the byte when Alt is let go (modulo 256).
+        KeyCase{"Alt+130 is ssa",
+                {down(SDLK_LALT, alt), down(SDLK_KP_1, alt), down(SDLK_KP_3, alt),
+                 down(SDLK_KP_0, alt), up(SDLK_LALT)},
+                {130}},
+        KeyCase{"Alt+65, Num Lock on, its text dropped",
+                {down(SDLK_LALT, alt | num), down(SDLK_KP_6, alt | num), text("6"),
+                 down(SDLK_KP_5, alt | num), text("5"), up(SDLK_LALT, num)},
+                {65}},
+        KeyCase{"Alt+300 is 44",
+                {down(SDLK_LALT, alt), down(SDLK_KP_3, alt), down(SDLK_KP_0, alt),
+                 down(SDLK_KP_0, alt), up(SDLK_LALT)},
+                {44}},
+        KeyCase{"Alt+0 gives nothing",
+                {down(SDLK_LALT, alt), down(SDLK_KP_0, alt), up(SDLK_LALT)}, {}},
+        KeyCase{"Alt let go early",
+                {down(SDLK_LALT, alt), down(SDLK_KP_1, alt), up(SDLK_LALT),
+                 down(SDLK_KP_2, num), text("2")},
+                {1, '2'}},
+        KeyCase{"Alt alone gives nothing", {down(SDLK_LALT, alt), up(SDLK_LALT)}, {}},
+        KeyCase{"another key ends the number",
+                {down(SDLK_LALT, alt), down(SDLK_KP_1, alt), down(SDLK_a, alt), up(SDLK_LALT)},
+                {0, 30}},
+        // AltGr types the letters with no key of their own, whatever text the layout adds.
+        KeyCase{"AltGr+s is ssa", {down(SDLK_s, KMOD_RALT), text("\xC3\x9F")}, {130}},
+        KeyCase{"AltGr as mode switch", {down(SDLK_s, KMOD_MODE)}, {130}},
+        KeyCase{"AltGr+Shift+i is ii", {down(SDLK_i, KMOD_RALT | shift), text("I")}, {136}},
+        KeyCase{"AltGr+x is rrha", {down(SDLK_x, KMOD_RALT)}, {131}},
+        KeyCase{"AltGr+Shift+g is ghha", {down(SDLK_g, KMOD_RALT | shift)}, {132}},
+        KeyCase{"AltGr+| is danda", {down(SDLK_BACKSLASH, KMOD_RALT | shift)}, {139}},
+        KeyCase{"AltGr+\\ is double danda", {down(SDLK_BACKSLASH, KMOD_RALT)}, {140}},
+        KeyCase{"AltGr+i is the letter i", {down(SDLK_i, KMOD_RALT)}, {'y'}},
+        // Text that is not ASCII, from a Devanagari layout or an input method: its keys.
+        KeyCase{"Devanagari letter", {down(SDLK_k), text("\xE0\xA4\x95")}, {'K'}},
+        KeyCase{"Devanagari vowel sign", {down(SDLK_f), text("\xE0\xA4\xBF")}, {'i'}},
+        KeyCase{"Devanagari word from an input method",
+                {text("\xE0\xA4\xAE\xE0\xA5\x87\xE0\xA4\xB0\xE0\xA4\xBE")},
+                {'M', 'e', 'R', 'a'}},
+        KeyCase{"letter with no key of its own", {text("\xE0\xA4\xB7")}, {130}},
         // A plain press after a key that blocked its text lets text through again.
         KeyCase{"text after Ctrl", {down(SDLK_a, ctrl), down(SDLK_b), text("b")}, {1, 'b'}},
         KeyCase{"modifier alone", {down(SDLK_LSHIFT, shift)}, {}}));
+
+// A paste: Devanagari becomes its keys, ASCII stays, line ends become Enter, and what has
+// no key (another script, a control code that would end the line) is left out and counted.
+TEST(KeyMapping, PasteTypesTheKeysThatDrawTheText) {
+  platform::sdl::KeyMapper mapper;
+  std::deque<int> out;
+  const std::size_t dropped = mapper.paste(
+      "\xE0\xA4\xAE\xE0\xA5\x87\xE0\xA4\xB0\xE0\xA4\xBE ls\r\nab\ncd\x1b\xCE\xB1\t", out);
+  const std::vector<int> keys = {'M', 'e', 'R', 'a', ' ', 'l', 's', 13, 'a', 'b', 13, 'c', 'd', 9};
+  EXPECT_EQ(std::vector<int>(out.begin(), out.end()), keys);
+  EXPECT_EQ(dropped, 2u);  // the Escape and the Greek alpha
+}
 
 }  // namespace

@@ -164,14 +164,30 @@ void SdlBackend::pump() {
 void SdlBackend::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
+      if (state_ != State::open) break;
+      // Ctrl+Shift+V pastes, as in a terminal; Ctrl+V alone stays the control code 22.
+      if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) &&
+          (e.key.keysym.mod & KMOD_SHIFT) && !(e.key.keysym.mod & KMOD_ALT)) {
+        paste(SDL_GetClipboardText());
+        break;
+      }
+      mapper_.translate(e, keys_);
+      break;
+    case SDL_KEYUP:
     case SDL_TEXTINPUT:
       if (state_ == State::open) mapper_.translate(e, keys_);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      // The middle button pastes the X primary selection, as X programs do.
+      if (state_ == State::open && e.button.button == SDL_BUTTON_MIDDLE)
+        paste(SDL_GetPrimarySelectionText());
       break;
     case SDL_QUIT:
       close_window();
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) close_window();
+      else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) mapper_.reset();
       else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                e.window.event == SDL_WINDOWEVENT_RESTORED)
@@ -180,6 +196,18 @@ void SdlBackend::handle(const SDL_Event& e) {
     default:
       break;
   }
+}
+
+void SdlBackend::paste(char* utf8) {
+  if (!utf8) return;
+  if (const std::size_t dropped = mapper_.paste(utf8, keys_))
+    std::fprintf(stderr, "zarvik: %zu pasted character%s with no key left out\n", dropped,
+                 dropped == 1 ? "" : "s");
+  SDL_free(utf8);
+}
+
+void SdlBackend::unread(const std::vector<int>& codes) {
+  keys_.insert(keys_.begin(), codes.begin(), codes.end());
 }
 
 void SdlBackend::close_window() {

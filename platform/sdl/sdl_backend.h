@@ -30,6 +30,7 @@ class SdlBackend final : public Backend {
   bool closed() const override { return state_ == State::closed; }
   void text_output(const char* data, std::size_t size) override;
   void tick() override;
+  void unread(const std::vector<int>& codes) override;
 
   // Opens the window now if it is not open yet; false when there is none (no display).
   bool open();
@@ -44,6 +45,7 @@ class SdlBackend final : public Backend {
   bool needs_present() const;
   void present();
   void close_window();
+  void paste(char* utf8);  // takes SDL's string and frees it
   void draw_text_grid(bool cursor);  // the 80x25 grid into text_pixels_
 
   State state_ = State::untried;

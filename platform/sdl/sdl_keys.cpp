@@ -1,6 +1,11 @@
 #include "platform/sdl/sdl_keys.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/typed_text.h"
+#include "tools/zarvik-text/chart.h"
 
 namespace platform::sdl {
 
@@ -60,11 +65,54 @@ void two(std::deque<int>& out, int scan) {
   out.push_back(scan);
 }
 
+// The digit of a number-pad key, or -1.
+int keypad_digit(SDL_Keycode sym) {
+  if (sym == SDLK_KP_0) return 0;
+  if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return static_cast<int>(sym - SDLK_KP_1) + 1;
+  return -1;
+}
+
+// The character a key gives with AltGr as the chart writes it: the letter (capital with
+// Shift), `\` or, with Shift, `|`; other keys unshifted as themselves. 0 for none.
+char altgr_character(SDL_Keycode sym, bool shift) {
+  if (sym >= SDLK_a && sym <= SDLK_z)
+    return static_cast<char>((shift ? 'A' : 'a') + static_cast<int>(sym - SDLK_a));
+  if (sym == SDLK_BACKSLASH) return shift ? '|' : '\\';
+  if (!shift && sym > ' ' && sym < 0x7f) return static_cast<char>(sym);
+  return 0;
+}
+
+// The key codes of the chart's row for AltGr with `key`, or null.
+const std::vector<unsigned char>* altgr_codes(char key) {
+  if (!key) return nullptr;
+  for (const ztext::KeyRow& row : ztext::builtin_chart().rows)
+    if (row.altgr == key) return &row.codes;
+  return nullptr;
+}
+
+void type(std::string_view keys, std::deque<int>& out) {
+  for (const char k : keys) out.push_back(static_cast<unsigned char>(k));
+}
+
 }  // namespace
 
 void KeyMapper::translate(const SDL_Event& event, std::deque<int>& out) {
   if (event.type == SDL_KEYDOWN) key_down(event.key.keysym, out);
+  else if (event.type == SDL_KEYUP) key_up(event.key.keysym, out);
   else if (event.type == SDL_TEXTINPUT) text(event.text.text, out);
+}
+
+std::size_t KeyMapper::paste(std::string_view utf8, std::deque<int>& out) {
+  const platform::TypedKeys typed = platform::keys_from_text(utf8);
+  type(typed.keys, out);
+  return typed.dropped;
+}
+
+void KeyMapper::key_up(const SDL_Keysym& key, std::deque<int>& out) {
+  if (key.sym != SDLK_LALT || alt_number_ < 0) return;
+  // The number modulo 256, as the BIOS keeps it in one byte; 0 gives nothing.
+  if (alt_number_ > 0) out.push_back(alt_number_);
+  alt_number_ = -1;
 }
 
 void KeyMapper::key_down(const SDL_Keysym& key, std::deque<int>& out) {
@@ -76,6 +124,24 @@ void KeyMapper::key_down(const SDL_Keysym& key, std::deque<int>& out) {
   const bool shift = key.mod & KMOD_SHIFT;
   const bool num_lock = key.mod & KMOD_NUM;
   const SDL_Keycode sym = key.sym;
+  // AltGr is the right Alt, or the mode switch that layouts with a third level make of it.
+  const bool altgr = !ctrl && !alt && (key.mod & (KMOD_RALT | KMOD_MODE));
+
+  const int digit = keypad_digit(sym);
+  if (alt && !ctrl && digit >= 0) {
+    alt_number_ = ((alt_number_ < 0 ? 0 : alt_number_) * 10 + digit) % 256;
+    text_blocked_ = true;
+    return;
+  }
+  if (sym != SDLK_LALT && sym != SDLK_RALT) alt_number_ = -1;  // any other key ends the number
+
+  if (altgr) {
+    if (const std::vector<unsigned char>* codes = altgr_codes(altgr_character(sym, shift))) {
+      for (const unsigned char c : *codes) out.push_back(c);
+      text_blocked_ = true;
+      return;
+    }
+  }
 
   for (const ExtendedKey& k : extended_keys) {
     // With Num Lock on the number pad types digits, which come as text.
@@ -120,10 +186,18 @@ void KeyMapper::key_down(const SDL_Keysym& key, std::deque<int>& out) {
 
 void KeyMapper::text(const char* utf8, std::deque<int>& out) {
   if (text_blocked_) return;
-  // Each byte below 128 is a whole character; the bytes of anything else are skipped,
-  // because the PC's keyboard has no code for it.
+  bool ascii = true;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p; ++p)
-    if (*p >= 0x20 && *p < 0x7f) out.push_back(*p);
+    ascii = ascii && *p < 0x80;
+  if (ascii) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p; ++p)
+      if (*p >= 0x20 && *p < 0x7f) out.push_back(*p);
+    return;
+  }
+  // A Devanagari layout or an input method: the keys that draw what it sent.
+  if (const std::size_t dropped = paste(utf8, out))
+    std::fprintf(stderr, "zarvik: %zu typed character%s with no key left out\n", dropped,
+                 dropped == 1 ? "" : "s");
 }
 
 }  // namespace platform::sdl

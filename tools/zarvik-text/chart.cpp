@@ -35,11 +35,22 @@ std::vector<std::string_view> words(std::string_view s) {
   return out;
 }
 
+// An AltGr cell: "-" or nothing for none, else one printable key written as the keys
+// column writes it.
+bool altgr_key(std::string_view cell, char& key) {
+  key = 0;
+  if (cell.empty() || cell == "-") return true;
+  if (cell == "backslash") key = '\\';
+  else if (cell == "hash") key = '#';
+  else if (cell.size() == 1 && cell[0] > ' ' && cell[0] < 0x7f) key = cell[0];
+  return key != 0;
+}
+
 }  // namespace
 
 Chart parse_chart(std::string_view tsv) {
   Chart chart;
-  int col_codes = -1, col_unicode = -1, col_name = -1, col_class = -1;
+  int col_codes = -1, col_unicode = -1, col_name = -1, col_class = -1, col_altgr = -1;
   bool header = false;
   int line_no = 0;
   for (std::string_view line : split(tsv, '\n')) {
@@ -55,6 +66,7 @@ Chart parse_chart(std::string_view tsv) {
         if (cells[i] == "unicode") col_unicode = c;
         if (cells[i] == "name") col_name = c;
         if (cells[i] == "class") col_class = c;
+        if (cells[i] == "altgr") col_altgr = c;
       }
       if (col_codes < 0 || col_unicode < 0 || col_name < 0 || col_class < 0) {
         chart.errors.push_back({line_no, "the header must name the columns codes, unicode, name "
@@ -93,6 +105,16 @@ Chart parse_chart(std::string_view tsv) {
     }
     if (!ok || row.text.empty()) {
       chart.errors.push_back({line_no, "unicode must be code points written U+XXXX"});
+      continue;
+    }
+    if (col_altgr >= 0 && col_altgr < static_cast<int>(cells.size()) &&
+        !altgr_key(cells[col_altgr], row.altgr)) {
+      chart.errors.push_back({line_no, "altgr must be one printable key, backslash, hash or -"});
+      continue;
+    }
+    if (row.altgr && std::any_of(chart.rows.begin(), chart.rows.end(),
+                                 [&](const KeyRow& r) { return r.altgr == row.altgr; })) {
+      chart.errors.push_back({line_no, "this AltGr key already has a row"});
       continue;
     }
     const bool repeated = std::any_of(chart.rows.begin(), chart.rows.end(),

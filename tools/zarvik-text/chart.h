@@ -12,6 +12,7 @@ struct KeyRow {
   std::u32string text;               // the code points it stands for, as the table gives them
   std::string name;                  // the romanised name
   std::string cls;                   // consonant, vowel-sign, independent-vowel, sign, ...
+  char altgr = 0;                    // the key that types it with AltGr held, 0 for none
   int line = 0;                      // 1-based line of the table
 };
 
@@ -26,7 +27,8 @@ struct Chart {
 };
 
 // Reads the table: '#' lines are comments, the first other line names the tab-separated
-// columns (codes, unicode, name and class are needed; others are ignored).
+// columns (codes, unicode, name and class are needed; altgr is read when present; others
+// are ignored).
 Chart parse_chart(std::string_view tsv);
 
 // The table as it was when the tool was built (data/keys.tsv, embedded).

@@ -206,7 +206,7 @@ std::string Converter::to_unicode(std::string_view keys) const {
   return utf8_encode(nfc_devanagari(out));
 }
 
-FromUnicode Converter::from_unicode(std::string_view utf8) const {
+FromUnicode Converter::from_unicode(std::string_view utf8, bool drop_unknown) const {
   std::u32string text = decode_utf8(utf8);
   if (!text.empty() && text.front() == bom) text.erase(0, 1);  // a mark of the file, not text
   text = nfd_devanagari(text);
@@ -219,7 +219,7 @@ FromUnicode Converter::from_unicode(std::string_view utf8) const {
   size_t next_slot = 0;
   FromUnicode result;
   const auto put_placeholder = [&] {
-    tokens.push_back(-1 - static_cast<int>(placeholder));
+    if (!drop_unknown) tokens.push_back(-1 - static_cast<int>(placeholder));
     ++result.placeholders;
   };
   for (size_t i = 0; i < text.size();) {

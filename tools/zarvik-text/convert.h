@@ -38,7 +38,9 @@ class Converter {
   explicit Converter(const Chart& chart);
 
   std::string to_unicode(std::string_view keys) const;  // UTF-8 out
-  FromUnicode from_unicode(std::string_view utf8) const;
+  // `drop_unknown`: what has no key is left out (still counted) instead of written as the
+  // placeholder, for text that is typed rather than stored.
+  FromUnicode from_unicode(std::string_view utf8, bool drop_unknown = false) const;
 
  private:
   struct Group {
