@@ -72,6 +72,18 @@ int keypad_digit(SDL_Keycode sym) {
   return -1;
 }
 
+// Keys that only change what other keys give; they leave an Alt number going.
+bool modifier_key(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_LALT: case SDLK_RALT: case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL:
+    case SDLK_RCTRL: case SDLK_MODE: case SDLK_NUMLOCKCLEAR: case SDLK_CAPSLOCK:
+    case SDLK_LGUI: case SDLK_RGUI:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The character a key gives with AltGr as the chart writes it: the letter (capital with
 // Shift), `\` or, with Shift, `|`; other keys unshifted as themselves. 0 for none.
 char altgr_character(SDL_Keycode sym, bool shift) {
@@ -133,7 +145,7 @@ void KeyMapper::key_down(const SDL_Keysym& key, std::deque<int>& out) {
     text_blocked_ = true;
     return;
   }
-  if (sym != SDLK_LALT && sym != SDLK_RALT) alt_number_ = -1;  // any other key ends the number
+  if (!modifier_key(sym)) alt_number_ = -1;  // any other key ends the number
 
   if (altgr) {
     if (const std::vector<unsigned char>* codes = altgr_codes(altgr_character(sym, shift))) {
