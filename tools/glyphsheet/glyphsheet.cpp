@@ -2,7 +2,7 @@
 //
 //   glyphsheet GLYPHFILE OUT.png
 //
-// Each glyph gets a cell: its key, the glyph at the shell's scale, and the glyph eight times
+// Each glyph gets a cell: its key (AltGr and the key for a code with no key of its own), the glyph at the shell's scale, and the glyph eight times
 // larger over a grey frame of its area (origin to one full advance and one line pitch).
 // Below the cells, sample strings go through drawstr as the shell draws them, at its scale
 // and three times larger. Any file is read, damaged or foreign ones too: the cells are the
@@ -22,6 +22,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/screen.h"
 #include "platform/screenshot.h"
+#include "tools/zarvik-text/chart.h"
 
 namespace {
 
@@ -37,6 +38,15 @@ const char* const samples[] = {
     "BaDaL kiTaB SuNO MERa GUR",
     "C:\\>  0123456789",
 };
+
+// The key that types a code: its own key, or the AltGr key of a code that has none.
+std::string key_label(unsigned char code) {
+  if (code >= 128)
+    for (const ztext::KeyRow& row : ztext::builtin_chart().rows)
+      if (row.codes.size() == 1 && row.codes[0] == code && row.altgr)
+        return std::string("AltGr+") + row.altgr;
+  return glyph::key_name(code);
+}
 
 void frame(int x, int y, int w, int h) {
   bgi::line(x, y, x + w, y);
@@ -85,7 +95,7 @@ int main(int argc, char** argv) {
     const int ox = cx + 22, oy = cy + 16;
     frame(ox, oy, static_cast<int>(7.5 * shell_size * big), static_cast<int>(14.7 * shell_size * big));
     bgi::setcolor(7);
-    const std::string label = glyph::key_name(code) + " " + std::to_string(code);
+    const std::string label = key_label(code) + " " + std::to_string(code);
     bgi::outtextxy(cx + 3, cy + 4, label.c_str());
     bgi::setcolor(15);
     size = shell_size;
