@@ -1,0 +1,440 @@
+"""How well the shell's glyphs read: the same Hindi words typed into the shell (headless)
+and drawn with Noto Sans Devanagari at the same headline-to-baseline height, both read by
+Tesseract's Hindi model over a grid of settings, scored by character error rate, word
+accuracy and a per-letter confusion table. With --compare, a picture of every letter of the
+key chart, the shell's beside the font's, instead.
+
+Run through bench/legibility.sh, which passes the build directory. Needs Debian's
+python3-pil (with libraqm0 for HarfBuzz shaping), tesseract-ocr, tesseract-ocr-hin and
+fonts-noto-core (scripts/install-deps --bench).
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+from PIL import Image, ImageDraw, ImageFont, features
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import legibility_score as score  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(HERE)
+FONT = "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf"
+LABEL_FONT = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"
+
+# Letters that sit on the baseline and have nothing above the headline: the ink height of
+# this string is the headline-to-baseline height on both sides.
+MEASURE_TEXT = "पनमबवग"
+
+# The shell's screen: LIKHO writes from the line below the prompt; every text line here is
+# preceded by an empty one, so line j (from 1) has its origin at y = 44 j and owns the rows
+# from 21 above to 22 below it, nothing of a neighbour's reach. Nine such lines fit before
+# the screen would scroll (the prompt after the ninth comes at y = 440).
+LINE_PITCH = 22
+LINES_PER_SESSION = 9
+LINE_WIDTH = 560          # pixels of the longest line of words, below LIKHO's 620
+FULL_ADVANCE, HALF_ADVANCE = 11, 5
+HALF_KEYS, ZERO_KEYS = set("aiIoO"), set("eEuU")
+
+PAD = 8                   # white pixels round each line at 1x, before scaling
+PSMS = (6, 7, 11)
+SCALES = (1, 2, 3, 4)
+FILTERS = (("point", Image.NEAREST), ("bicubic", Image.BICUBIC))
+SIDES = ("ZARVIK", "Noto Sans Devanagari")
+
+
+def fail(message):
+    sys.exit("legibility: " + message)
+
+
+# --- the key chart and the words ---------------------------------------------------------
+
+def read_chart(path):
+    """The Devanagari letters of data/keys.tsv in table order: (text, name, class)."""
+    letters, seen = [], set()
+    with open(path, encoding="utf-8") as f:
+        header = None
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            cols = line.rstrip("\n").split("\t")
+            if header is None:
+                header = cols
+                continue
+            row = dict(zip(header, cols))
+            text = score.nfc("".join(chr(int(u[2:], 16)) for u in row["unicode"].split()))
+            if not any("\u0900" <= c <= "\u097f" for c in text) or text in seen:
+                continue
+            seen.add(text)
+            letters.append((text, row["name"], row["class"]))
+    return letters
+
+
+def read_words(path):
+    with open(path, encoding="utf-8") as f:
+        words = [line.strip() for line in f if line.strip() and not line.startswith("#")]
+    if not words:
+        fail(path + ": no words")
+    for w in words:
+        if len(w.split()) != 1:
+            fail("%s: %r is more than one word" % (path, w))
+    return [score.nfc(w) for w in words]
+
+
+def to_keys(zarvik_text, lines):
+    """The keys that draw each line, from zarvik-text from-unicode."""
+    run = subprocess.run([zarvik_text, "from-unicode"], input="\n".join(lines).encode() + b"\n",
+                         capture_output=True)
+    if run.returncode != 0 or run.stderr:
+        fail("zarvik-text from-unicode: " + run.stderr.decode(errors="replace").strip())
+    keys = run.stdout.split(b"\n")[:-1]
+    if len(keys) != len(lines):
+        fail("zarvik-text from-unicode gave %d lines for %d" % (len(keys), len(lines)))
+    return keys
+
+
+def advance(keys):
+    return sum(0 if chr(k) in ZERO_KEYS else HALF_ADVANCE if chr(k) in HALF_KEYS
+               else FULL_ADVANCE for k in keys)
+
+
+def pack_lines(words, zarvik_text):
+    """Words in their order, as many to a line as fit in LINE_WIDTH on the shell's screen."""
+    word_keys = to_keys(zarvik_text, words)
+    lines, current, width = [], [], 0
+    for word, keys in zip(words, word_keys):
+        w = advance(keys)
+        if current and width + FULL_ADVANCE + w > LINE_WIDTH:
+            lines.append(" ".join(current))
+            current, width = [], 0
+        width += (FULL_ADVANCE if current else 0) + w
+        current.append(word)
+    if current:
+        lines.append(" ".join(current))
+    return lines
+
+
+# --- the two sides, drawn ----------------------------------------------------------------
+
+def crop_ink(image, pad):
+    """A black-on-white greyscale image cut to its ink, with pad white pixels round it."""
+    box = Image.eval(image, lambda v: 255 - v).getbbox()
+    if box is None:
+        box = (0, 0, 1, 1)
+    inked = image.crop(box)
+    out = Image.new("L", (inked.width + 2 * pad, inked.height + 2 * pad), 255)
+    out.paste(inked, (pad, pad))
+    return out
+
+
+def ink_height(image):
+    rows = [y for y in range(image.height)
+            if min(image.crop((0, y, image.width, y + 1)).getdata()) < 128]
+    return rows[-1] - rows[0] + 1 if rows else 0
+
+
+def shell_lines(build, glyph_file, lines, work):
+    """Each line typed into the shell with LIKHO, headless, cut out of the screenshot black
+    on white (colour 0 is the background; every other colour is ink)."""
+    zarvik_text = os.path.join(build, "zarvik-text")
+    glyphc = os.path.join(build, "tools", "glyphc", "glyphc")
+    keys = to_keys(zarvik_text, lines)
+    images = []
+    for start in range(0, len(lines), LINES_PER_SESSION):
+        chunk = keys[start:start + LINES_PER_SESSION]
+        drive = tempfile.mkdtemp(dir=work, prefix="session-")
+        compiled = subprocess.run([glyphc, glyph_file, os.path.join(drive, "data.dat")],
+                                  capture_output=True, text=True)
+        if compiled.returncode != 0:
+            fail("glyphc: " + compiled.stderr.strip())
+        session = b" LIKHO W.TXT\r" + b"".join(b"\r" + k + b"\r" for k in chunk) + b"\033"
+        shot = os.path.join(drive, "shot.png")
+        env = dict(os.environ, ZARVIK_VIDEO="headless", ZARVIK_DRIVE_C=drive,
+                   ZARVIK_SCREENSHOT=shot)
+        run = subprocess.run([os.path.join(build, "zarvik")], input=session, cwd=drive, env=env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        if run.returncode != 0 or not os.path.exists(shot):
+            fail("zarvik did not write its screenshot: " + run.stderr.decode(errors="replace"))
+        screen = Image.open(shot)
+        if screen.mode != "P":
+            fail("the screenshot is not palette-indexed")
+        screen = screen.point(lambda v: 255 if v == 0 else 0).convert("L")
+        for j in range(1, len(chunk) + 1):
+            y = 2 * LINE_PITCH * j
+            band = screen.crop((0, y - LINE_PITCH + 1, screen.width, y + LINE_PITCH + 1))
+            images.append(crop_ink(band, 0))
+    return images
+
+
+def font_for_height(height):
+    """The pixel size of Noto Sans Devanagari whose MEASURE_TEXT is height rows high."""
+    best = None
+    for size in range(6, 80):
+        font = ImageFont.truetype(FONT, size, layout_engine=ImageFont.Layout.RAQM)
+        h = ink_height(draw_text(font, MEASURE_TEXT))
+        if best is None or abs(h - height) < abs(best[1] - height):
+            best = (size, h, font)
+    return best
+
+
+def draw_text(font, text):
+    left, top, right, bottom = font.getbbox(text)
+    image = Image.new("L", (right - left + 8, bottom - top + 8), 255)
+    ImageDraw.Draw(image).text((4 - left, 4 - top), text, font=font, fill=0)
+    return crop_ink(image, 0)
+
+
+# --- reading -----------------------------------------------------------------------------
+
+def settings():
+    """(name, psm, scale, filter): every page segmentation mode at every scale, 1x once and
+    each larger scale with each filter."""
+    grid = []
+    for psm in PSMS:
+        for scale in SCALES:
+            for fname, _ in (FILTERS[:1] if scale == 1 else FILTERS):
+                grid.append(("psm %2d %dx %s" % (psm, scale, fname if scale > 1 else "-"),
+                             psm, scale, fname))
+    return grid
+
+
+def scaled(image, scale, fname):
+    if scale == 1:
+        return image
+    return image.resize((image.width * scale, image.height * scale), dict(FILTERS)[fname])
+
+
+def write_variants(side_dir, images):
+    """The line images at every scale and filter, and a list file of each for tesseract."""
+    lists = {}
+    for scale in SCALES:
+        for fname, _ in (FILTERS[:1] if scale == 1 else FILTERS):
+            paths = []
+            for n, image in enumerate(images):
+                path = os.path.join(side_dir, "line%02d-%dx-%s.png" % (n + 1, scale, fname))
+                scaled(crop_ink(image, PAD), scale, fname).save(path)
+                paths.append(path)
+            listfile = os.path.join(side_dir, "list-%dx-%s.txt" % (scale, fname))
+            with open(listfile, "w") as f:
+                f.write("".join(p + "\n" for p in paths))
+            lists[(scale, fname)] = listfile
+    return lists
+
+
+def tesseract(listfile, psm, count):
+    """One tesseract run over a list of line images; the reading of each line."""
+    env = dict(os.environ, OMP_THREAD_LIMIT="1")
+    run = subprocess.run(["tesseract", listfile, "-", "-l", "hin", "--oem", "1", "--psm", str(psm)],
+                         capture_output=True, env=env)
+    if run.returncode != 0:
+        fail("tesseract: " + run.stderr.decode(errors="replace").strip())
+    pages = run.stdout.decode("utf-8", errors="replace").split("\f")
+    if len(pages) == count + 1 and not pages[-1].strip():
+        pages.pop()
+    if len(pages) != count:
+        fail("tesseract gave %d pages for %d images" % (len(pages), count))
+    return [" ".join(p.split()) for p in pages]
+
+
+def read_all(work, sides, jobs):
+    """{side: {setting name: [reading of each line]}}, tesseract runs in parallel."""
+    tasks = []
+    for side, images in sides.items():
+        side_dir = os.path.join(work, side.split()[0].lower())
+        os.makedirs(side_dir, exist_ok=True)
+        lists = write_variants(side_dir, images)
+        for name, psm, scale, fname in settings():
+            tasks.append((side, name, lists[(scale, fname)], psm, len(images)))
+    with ThreadPoolExecutor(max_workers=jobs) as pool:
+        results = list(pool.map(lambda t: tesseract(t[2], t[3], t[4]), tasks))
+    readings = {side: {} for side in sides}
+    for (side, name, _, _, _), lines in zip(tasks, results):
+        readings[side][name] = lines
+    return readings
+
+
+# --- the report --------------------------------------------------------------------------
+
+def score_all(lines, readings, units):
+    scored = {}
+    for side, by_setting in readings.items():
+        scored[side] = {}
+        for name, hyps in by_setting.items():
+            r = score.Reading(units)
+            for ref, hyp in zip(lines, hyps):
+                r.add_line(ref, hyp)
+            scored[side][name] = r
+    return scored
+
+
+def percent(x):
+    return "%3.0f %%" % (100 * x)
+
+
+def report(lines, words, scored, heights, chart, out):
+    names = {text: name for text, name, _ in chart}
+    classes = {text: cls for text, _, cls in chart}
+    grid = [s[0] for s in settings()]
+    side_a, side_b = SIDES
+    w = out.write
+    w("Words: %d in %d lines; %d settings of tesseract -l hin (page segmentation %s; %s; %s)\n"
+      % (len(words), len(lines), len(grid), ", ".join(map(str, PSMS)),
+         ", ".join("%dx" % s for s in SCALES), " and ".join(f for f, _ in FILTERS)))
+    w("Headline to baseline: %s %d px; %s %d px at a size of %d px\n\n" % heights)
+
+    w("%-26s %-24s %s\n" % ("", side_a, side_b))
+    for label, key, best in (("CER", "cer", min), ("word accuracy", "word_accuracy", max)):
+        for what in ("median", "best"):
+            cells = []
+            for side in SIDES:
+                values = {n: getattr(scored[side][n], key) for n in grid}
+                if what == "median":
+                    cells.append("%.3f" % score.median(values.values()))
+                else:
+                    top = best(values.values())
+                    at = min(n for n in grid if values[n] == top)
+                    cells.append("%.3f (%s)" % (top, at.replace("  ", " ")))
+            w("%-26s %-24s %s\n" % ("%s, %s" % (label, what), cells[0], cells[1]))
+
+    w("\nEvery setting           %-16s %s\n" % (side_a, side_b))
+    w("%-22s %7s %7s   %7s %7s\n" % ("", "CER", "words", "CER", "words"))
+    for n in grid:
+        a, b = scored[side_a][n], scored[side_b][n]
+        w("%-22s %7.3f %7.3f   %7.3f %7.3f\n" % (n, a.cer, a.word_accuracy, b.cer, b.word_accuracy))
+
+    table = score.confusions(scored[side_a].values())
+    font_table = score.confusions(scored[side_b].values())
+    w("\nLetters of %s, the most often misread first, over all %d settings\n"
+      "(n: occurrences in the words; misread: share of the n x %d readings; ∅: not read):\n"
+      % (side_a, len(grid), len(grid)))
+    w("%-6s %-12s %3s %8s  %-46s %s\n" % ("letter", "name", "n", "misread", "read as", side_b))
+    for letter in score.worst_first(table):
+        counts = table[letter]
+        seen = sum(counts.values())
+        wrong = [(c, h) for h, c in counts.items() if h != letter]
+        wrong.sort(key=lambda ch: (-ch[0], ch[1]))
+        read_as = ", ".join("%s %s" % (h, percent(c / seen).strip()) for c, h in wrong[:5])
+        w("%-6s %-12s %3d %8s  %-46s %s\n" % (
+            letter, names.get(letter, "?"), seen // len(grid),
+            percent(score.misread_rate(counts, letter)), read_as,
+            percent(score.misread_rate(font_table[letter], letter))))
+
+    inserted = sum((r.inserted for r in scored[side_a].values()), score.Counter())
+    if inserted:
+        w("\nRead where %s drew nothing (all settings): %s\n" % (side_a, ", ".join(
+            "%s %d" % (h, c) for h, c in sorted(inserted.items(), key=lambda hc: (-hc[1], hc[0]))[:12])))
+
+    often = [letter for letter in score.worst_first(table)
+             if classes.get(letter) == "consonant"
+             and sum(table[letter].values()) // len(grid) >= 3
+             and score.misread_rate(table[letter], letter) > 0.25]
+    w("\nConsonants in 3 or more places misread in more than a quarter of the readings: %s\n"
+      % (" ".join(often) if often else "none"))
+
+
+def write_readings(path, lines, readings):
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("side\tsetting\tline\treference\treading\n")
+        for side in SIDES:
+            for name in sorted(readings[side]):
+                for n, (ref, hyp) in enumerate(zip(lines, readings[side][name]), 1):
+                    f.write("%s\t%s\t%d\t%s\t%s\n" % (side, name, n, ref, hyp))
+
+
+# --- the comparison picture --------------------------------------------------------------
+
+def chart_samples(chart):
+    """What the picture shows of each letter: a sign on क, anything else alone."""
+    samples = []
+    for text, name, cls in chart:
+        shown = "क" + text if cls in ("vowel-sign", "sign") else text
+        samples.append((shown, "%s %s" % (name, cls.split("-")[0][:5])))
+    return samples
+
+
+def compare_picture(build, glyph_file, chart, out_path, work, zoom=4):
+    samples = chart_samples(chart)
+    shells = shell_lines(build, glyph_file, [s for s, _ in samples], work)
+    size, _, font = font_for_height(ink_height(shell_lines(build, glyph_file, [MEASURE_TEXT], work)[0]))
+    label_font = ImageFont.truetype(LABEL_FONT, 14)
+    cells = []
+    for (text, label), shell in zip(samples, shells):
+        pair = [crop_ink(shell, 2), crop_ink(draw_text(font, text), 2)]
+        pair = [p.resize((p.width * zoom, p.height * zoom), Image.NEAREST) for p in pair]
+        cells.append((label, pair))
+    cell_w = max(sum(p.width for p in pair) + 3 * zoom * 2 for _, pair in cells)
+    cell_w = max(cell_w, 150)
+    cell_h = max(max(p.height for p in pair) for _, pair in cells) + 22
+    columns = 8
+    rows = (len(cells) + columns - 1) // columns
+    sheet = Image.new("L", (columns * cell_w, rows * cell_h + 24), 255)
+    draw = ImageDraw.Draw(sheet)
+    draw.text((4, 4), "left: ZARVIK (glyphs of %s)   right: Noto Sans Devanagari at %d px   x%d"
+              % (os.path.relpath(glyph_file, SOURCE), size, zoom), font=label_font, fill=0)
+    for n, (label, pair) in enumerate(cells):
+        x0, y0 = (n % columns) * cell_w, (n // columns) * cell_h + 24
+        draw.rectangle((x0, y0, x0 + cell_w - 1, y0 + cell_h - 1), outline=200)
+        draw.text((x0 + 4, y0 + 2), label, font=label_font, fill=0)
+        x = x0 + 4
+        for p in pair:
+            sheet.paste(p, (x, y0 + 20))
+            x += p.width + 2 * zoom
+    sheet.save(out_path)
+    print("wrote %s (%d letters)" % (out_path, len(cells)))
+
+
+# --- main --------------------------------------------------------------------------------
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("build", help="the build directory (zarvik, zarvik-text, glyphc)")
+    parser.add_argument("--glyphs", default=os.path.join(SOURCE, "data", "glyphs.txt"),
+                        help="the glyph source to measure (default data/glyphs.txt)")
+    parser.add_argument("--words", default=os.path.join(HERE, "legibility-words.txt"))
+    parser.add_argument("--compare", metavar="PNG",
+                        help="write the side-by-side picture of every letter instead")
+    parser.add_argument("--keep", metavar="DIR",
+                        help="keep the line images and every reading (readings.tsv) in DIR")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    args = parser.parse_args()
+
+    if not features.check("raqm"):
+        fail("Pillow has no raqm layout: install libraqm0 (scripts/install-deps --bench)")
+    for path in (FONT, LABEL_FONT):
+        if not os.path.exists(path):
+            fail(path + " is missing: install fonts-noto-core (scripts/install-deps --bench)")
+    if shutil.which("tesseract") is None:
+        fail("no tesseract: install tesseract-ocr-hin (scripts/install-deps --bench)")
+    build = os.path.abspath(args.build)
+    chart = read_chart(os.path.join(SOURCE, "data", "keys.tsv"))
+
+    work = os.path.abspath(args.keep) if args.keep else tempfile.mkdtemp(prefix="legibility-")
+    os.makedirs(work, exist_ok=True)
+    try:
+        if args.compare:
+            compare_picture(build, os.path.abspath(args.glyphs), chart, args.compare, work)
+            return
+        words = read_words(args.words)
+        lines = pack_lines(words, os.path.join(build, "zarvik-text"))
+        drawn = shell_lines(build, os.path.abspath(args.glyphs), [MEASURE_TEXT] + lines, work)
+        shell_height = ink_height(drawn[0])
+        size, font_height, font = font_for_height(shell_height)
+        sides = {SIDES[0]: drawn[1:], SIDES[1]: [draw_text(font, line) for line in lines]}
+        readings = read_all(work, sides, args.jobs)
+        units = score.Units(text for text, _, _ in chart)
+        scored = score_all(lines, readings, units)
+        report(lines, words, scored, (SIDES[0], shell_height, SIDES[1], font_height, size),
+               chart, sys.stdout)
+        if args.keep:
+            write_readings(os.path.join(work, "readings.tsv"), lines, readings)
+    finally:
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
