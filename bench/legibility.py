@@ -35,6 +35,7 @@ MEASURE_TEXT = "पनमबवग"
 # from 21 above to 22 below it, nothing of a neighbour's reach. Nine such lines fit before
 # the screen would scroll (the prompt after the ninth comes at y = 440).
 LINE_PITCH = 22
+BAND_ORIGIN = LINE_PITCH - 1
 LINES_PER_SESSION = 9
 LINE_WIDTH = 560          # pixels of the longest line of words, below LIKHO's 620
 FULL_ADVANCE, HALF_ADVANCE = 11, 5
@@ -139,7 +140,8 @@ def ink_height(image):
 
 def shell_lines(build, glyph_file, lines, work):
     """Each line typed into the shell with LIKHO, headless, cut out of the screenshot black
-    on white (colour 0 is the background; every other colour is ink)."""
+    on white (colour 0 is the background; every other colour is ink), as the band of rows
+    that the line owns, the line's origin at row BAND_ORIGIN."""
     zarvik_text = os.path.join(build, "zarvik-text")
     glyphc = os.path.join(build, "tools", "glyphc", "glyphc")
     keys = to_keys(zarvik_text, lines)
@@ -165,8 +167,7 @@ def shell_lines(build, glyph_file, lines, work):
         screen = screen.point(lambda v: 255 if v == 0 else 0).convert("L")
         for j in range(1, len(chunk) + 1):
             y = 2 * LINE_PITCH * j
-            band = screen.crop((0, y - LINE_PITCH + 1, screen.width, y + LINE_PITCH + 1))
-            images.append(crop_ink(band, 0))
+            images.append(screen.crop((0, y - BAND_ORIGIN, screen.width, y + LINE_PITCH + 1)))
     return images
 
 
@@ -272,7 +273,7 @@ def score_all(lines, readings, units):
 
 
 def percent(x):
-    return "%3.0f %%" % (100 * x)
+    return "<1 %" if 0 < x < 0.005 else "%3.0f %%" % (100 * x)
 
 
 def report(lines, words, scored, heights, chart, out):
@@ -281,8 +282,9 @@ def report(lines, words, scored, heights, chart, out):
     grid = [s[0] for s in settings()]
     side_a, side_b = SIDES
     w = out.write
-    w("Words: %d in %d lines; %d settings of tesseract -l hin (page segmentation %s; %s; %s)\n"
-      % (len(words), len(lines), len(grid), ", ".join(map(str, PSMS)),
+    marks = sum(1 for word in words if not any(c.isalpha() for c in word))
+    w("Words: %d and %d marks in %d lines; %d settings of tesseract -l hin (page segmentation "
+      "%s; %s; %s)\n" % (len(words) - marks, marks, len(lines), len(grid), ", ".join(map(str, PSMS)),
          ", ".join("%dx" % s for s in SCALES), " and ".join(f for f, _ in FILTERS)))
     w("Headline to baseline: %s %d px; %s %d px at a size of %d px\n\n" % heights)
 
@@ -347,44 +349,83 @@ def write_readings(path, lines, readings):
 
 # --- the comparison picture --------------------------------------------------------------
 
+CLASS_LABELS = {"consonant": "consonant", "vowel-sign": "vowel sign", "sign": "sign",
+                "independent-vowel": "vowel", "punctuation": "mark"}
+
+
 def chart_samples(chart):
     """What the picture shows of each letter: a sign on क, anything else alone."""
-    samples = []
-    for text, name, cls in chart:
-        shown = "क" + text if cls in ("vowel-sign", "sign") else text
-        samples.append((shown, "%s %s" % (name, cls.split("-")[0][:5])))
-    return samples
+    return [("क" + text if cls in ("vowel-sign", "sign") else text,
+             "%s  %s" % (name, CLASS_LABELS.get(cls, cls))) for text, name, cls in chart]
+
+
+def ink_rows(image):
+    rows = [y for y in range(image.height)
+            if min(image.crop((0, y, image.width, y + 1)).getdata()) < 128]
+    return (rows[0], rows[-1]) if rows else (0, 0)
+
+
+def ink_columns(image):
+    box = Image.eval(image, lambda v: 255 - v).getbbox()
+    return (box[0], box[2]) if box else (0, 1)
 
 
 def compare_picture(build, glyph_file, chart, out_path, work, zoom=4):
+    """Every letter of the chart, the shell's glyphs beside Noto Sans Devanagari at the
+    same headline-to-baseline height, both on the same baseline, upscaled by zoom without
+    smoothing; grey guides mark the shell's headline and baseline."""
     samples = chart_samples(chart)
-    shells = shell_lines(build, glyph_file, [s for s, _ in samples], work)
-    size, _, font = font_for_height(ink_height(shell_lines(build, glyph_file, [MEASURE_TEXT], work)[0]))
-    label_font = ImageFont.truetype(LABEL_FONT, 14)
-    cells = []
-    for (text, label), shell in zip(samples, shells):
-        pair = [crop_ink(shell, 2), crop_ink(draw_text(font, text), 2)]
-        pair = [p.resize((p.width * zoom, p.height * zoom), Image.NEAREST) for p in pair]
-        cells.append((label, pair))
-    cell_w = max(sum(p.width for p in pair) + 3 * zoom * 2 for _, pair in cells)
-    cell_w = max(cell_w, 150)
-    cell_h = max(max(p.height for p in pair) for _, pair in cells) + 22
+    bands = shell_lines(build, glyph_file, [MEASURE_TEXT] + [s for s, _ in samples], work)
+    headline, baseline = ink_rows(bands[0])
+    size, _, font = font_for_height(baseline - headline + 1)
+    # Where Noto's baseline must go for its MEASURE_TEXT to end on the shell's baseline row.
+    probe = Image.new("L", (400, 200), 255)
+    ImageDraw.Draw(probe).text((10, 100), MEASURE_TEXT, font=font, fill=0, anchor="ls")
+    font_baseline = baseline + (100 - ink_rows(probe)[1])
+
+    def font_band(text):
+        image = Image.new("L", (font.getbbox(text)[2] + 20, bands[0].height), 255)
+        ImageDraw.Draw(image).text((4, font_baseline), text, font=font, fill=0, anchor="ls")
+        return image
+
+    pairs = []
+    for band, (text, _) in zip(bands[1:], samples):
+        pair = []
+        for image in (band, font_band(text)):
+            left, right = ink_columns(image)
+            pair.append(image.crop((max(left - 1, 0), 0, right + 1, image.height)))
+        pairs.append(pair)
+    top = min(ink_rows(p)[0] for pair in pairs for p in pair) - 1
+    bottom = max(ink_rows(p)[1] for pair in pairs for p in pair) + 2
+    label_font = ImageFont.truetype(LABEL_FONT, 13)
+    gap = 3 * zoom
+    cell_w = max(150, max(sum(p.width for p in pair) * zoom + 3 * gap for pair in pairs))
+    cell_h = (bottom - top) * zoom + 24
     columns = 8
-    rows = (len(cells) + columns - 1) // columns
+    rows = (len(pairs) + columns - 1) // columns
     sheet = Image.new("L", (columns * cell_w, rows * cell_h + 24), 255)
     draw = ImageDraw.Draw(sheet)
-    draw.text((4, 4), "left: ZARVIK (glyphs of %s)   right: Noto Sans Devanagari at %d px   x%d"
+    draw.text((4, 4), "left: ZARVIK, the glyphs of %s   right: Noto Sans Devanagari at %d px   "
+              "both x%d; grey: the shell's headline and baseline"
               % (os.path.relpath(glyph_file, SOURCE), size, zoom), font=label_font, fill=0)
-    for n, (label, pair) in enumerate(cells):
+    for n, ((_, label), pair) in enumerate(zip(samples, pairs)):
         x0, y0 = (n % columns) * cell_w, (n // columns) * cell_h + 24
-        draw.rectangle((x0, y0, x0 + cell_w - 1, y0 + cell_h - 1), outline=200)
+        draw.rectangle((x0, y0, x0 + cell_w - 1, y0 + cell_h - 1), outline=160)
         draw.text((x0 + 4, y0 + 2), label, font=label_font, fill=0)
-        x = x0 + 4
+        for row in (headline, baseline):
+            y = y0 + 20 + (row - top) * zoom + zoom // 2
+            draw.line((x0 + 2, y, x0 + cell_w - 3, y), fill=215)
+        x = x0 + gap
         for p in pair:
-            sheet.paste(p, (x, y0 + 20))
-            x += p.width + 2 * zoom
+            big = p.crop((0, top, p.width, bottom)).resize((p.width * zoom, (bottom - top) * zoom),
+                                                           Image.NEAREST)
+            # Ink over the guides: darker of the two.
+            region = sheet.crop((x, y0 + 20, x + big.width, y0 + 20 + big.height))
+            sheet.paste(Image.composite(big, region, big.point(lambda v: 255 if v < 255 else 0)),
+                        (x, y0 + 20))
+            x += big.width + gap
     sheet.save(out_path)
-    print("wrote %s (%d letters)" % (out_path, len(cells)))
+    print("wrote %s: %d letters, Noto Sans Devanagari at %d px" % (out_path, len(pairs), size))
 
 
 # --- main --------------------------------------------------------------------------------
@@ -399,7 +440,9 @@ def main():
                         help="write the side-by-side picture of every letter instead")
     parser.add_argument("--keep", metavar="DIR",
                         help="keep the line images and every reading (readings.tsv) in DIR")
-    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    parser.add_argument("--zoom", type=int, default=4, help="the picture's upscaling (default 4)")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2,
+                        help="tesseract runs at once (default: every core)")
     args = parser.parse_args()
 
     if not features.check("raqm"):
@@ -416,11 +459,13 @@ def main():
     os.makedirs(work, exist_ok=True)
     try:
         if args.compare:
-            compare_picture(build, os.path.abspath(args.glyphs), chart, args.compare, work)
+            compare_picture(build, os.path.abspath(args.glyphs), chart, args.compare, work,
+                            max(1, args.zoom))
             return
         words = read_words(args.words)
         lines = pack_lines(words, os.path.join(build, "zarvik-text"))
-        drawn = shell_lines(build, os.path.abspath(args.glyphs), [MEASURE_TEXT] + lines, work)
+        drawn = [crop_ink(band, 0) for band in
+                 shell_lines(build, os.path.abspath(args.glyphs), [MEASURE_TEXT] + lines, work)]
         shell_height = ink_height(drawn[0])
         size, font_height, font = font_for_height(shell_height)
         sides = {SIDES[0]: drawn[1:], SIDES[1]: [draw_text(font, line) for line in lines]}

@@ -38,8 +38,10 @@ def levenshtein(ref, hyp):
 
 def align(ref, hyp):
     """A minimal-cost alignment of two sequences as a list of (ref, hyp) pairs, None on the
-    side that has no unit. Ties are broken the same way every time (substitution, then
-    deletion, then insertion, walking back from the end), so the counts are reproducible."""
+    side that has no unit. Walking back from the ends, where several steps are optimal, a
+    match comes first, then a deletion, then a substitution, then an insertion: a letter
+    read together with its sign as one (है as ई) counts as the letter misread and the sign
+    lost, and the counts are the same every run."""
     n, m = len(ref), len(hyp)
     cost = [[0] * (m + 1) for _ in range(n + 1)]
     for i in range(n + 1):
@@ -53,12 +55,16 @@ def align(ref, hyp):
     steps = []
     i, j = n, m
     while i > 0 or j > 0:
-        if i > 0 and j > 0 and cost[i][j] == cost[i - 1][j - 1] + (ref[i - 1] != hyp[j - 1]):
+        diagonal = i > 0 and j > 0 and cost[i][j] == cost[i - 1][j - 1] + (ref[i - 1] != hyp[j - 1])
+        if diagonal and ref[i - 1] == hyp[j - 1]:
             steps.append((ref[i - 1], hyp[j - 1]))
             i, j = i - 1, j - 1
         elif i > 0 and cost[i][j] == cost[i - 1][j] + 1:
             steps.append((ref[i - 1], None))
             i -= 1
+        elif diagonal:
+            steps.append((ref[i - 1], hyp[j - 1]))
+            i, j = i - 1, j - 1
         else:
             steps.append((None, hyp[j - 1]))
             j -= 1
