@@ -167,7 +167,13 @@ def shell_lines(build, glyph_file, lines, work):
         screen = screen.point(lambda v: 255 if v == 0 else 0).convert("L")
         for j in range(1, len(chunk) + 1):
             y = 2 * LINE_PITCH * j
-            images.append(screen.crop((0, y - BAND_ORIGIN, screen.width, y + LINE_PITCH + 1)))
+            band = screen.crop((0, y - BAND_ORIGIN, screen.width, y + LINE_PITCH + 1))
+            top, bottom = ink_rows(band)
+            if min(band.getdata()) < 128 and (top == 0 or bottom == band.height - 1):
+                print("legibility: warning: the glyphs of %r reach the edge of the rows that "
+                      "the line owns; what lies beyond is cut off" % lines[start + j - 1],
+                      file=sys.stderr)
+            images.append(band)
     return images
 
 
