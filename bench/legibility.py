@@ -132,10 +132,16 @@ def crop_ink(image, pad):
     return out
 
 
-def ink_height(image):
+def ink_rows(image):
+    """The first and last row with a pixel darker than mid-grey; (0, 0) for no ink."""
     rows = [y for y in range(image.height)
             if min(image.crop((0, y, image.width, y + 1)).getdata()) < 128]
-    return rows[-1] - rows[0] + 1 if rows else 0
+    return (rows[0], rows[-1]) if rows else (0, 0)
+
+
+def ink_height(image):
+    top, bottom = ink_rows(image)
+    return bottom - top + 1 if min(image.getdata()) < 128 else 0
 
 
 def shell_lines(build, glyph_file, lines, work):
@@ -161,6 +167,11 @@ def shell_lines(build, glyph_file, lines, work):
                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         if run.returncode != 0 or not os.path.exists(shot):
             fail("zarvik did not write its screenshot: " + run.stderr.decode(errors="replace"))
+        # LIKHO's file holds what was typed, a line of it for each screen line: a line that
+        # had wrapped at the right edge would show here as one line too many.
+        with open(os.path.join(drive, "W.TXT"), "rb") as f:
+            if f.read() != b"".join(b"\r\n" + k + b"\r\n" for k in chunk):
+                fail("the shell's LIKHO file differs from the keys typed (a line wrapped?)")
         screen = Image.open(shot)
         if screen.mode != "P":
             fail("the screenshot is not palette-indexed")
@@ -363,12 +374,6 @@ def chart_samples(chart):
     """What the picture shows of each letter: a sign on क, anything else alone."""
     return [("क" + text if cls in ("vowel-sign", "sign") else text,
              "%s  %s" % (name, CLASS_LABELS.get(cls, cls))) for text, name, cls in chart]
-
-
-def ink_rows(image):
-    rows = [y for y in range(image.height)
-            if min(image.crop((0, y, image.width, y + 1)).getdata()) < 128]
-    return (rows[0], rows[-1]) if rows else (0, 0)
 
 
 def ink_columns(image):
