@@ -293,7 +293,7 @@ def percent(x):
     return "<1 %" if 0 < x < 0.005 else "%3.0f %%" % (100 * x)
 
 
-def report(lines, words, scored, heights, chart, out):
+def report(lines, words, readings, scored, heights, chart, out):
     names = {text: name for text, name, _ in chart}
     classes = {text: cls for text, _, cls in chart}
     grid = [s[0] for s in settings()]
@@ -325,9 +325,15 @@ def report(lines, words, scored, heights, chart, out):
         a, b = scored[side_a][n], scored[side_b][n]
         w("%-22s %7.3f %7.3f   %7.3f %7.3f\n" % (n, a.cer, a.word_accuracy, b.cer, b.word_accuracy))
 
+    middle = sorted(grid, key=lambda n: (scored[side_a][n].cer, n))[len(grid) // 2]
+    w("\nThe lines of %s and what they read as at %s, the setting of the median CER:\n"
+      % (side_a, middle.replace("  ", " ")))
+    for ref, hyp in zip(lines, readings[side_a][middle]):
+        w("  %s\n  %s\n\n" % (ref, hyp))
+
     table = score.confusions(scored[side_a].values())
     font_table = score.confusions(scored[side_b].values())
-    w("\nLetters of %s, the most often misread first, over all %d settings\n"
+    w("Letters of %s, the most often misread first, over all %d settings\n"
       "(n: occurrences in the words; misread: share of the n x %d readings; ∅: not read):\n"
       % (side_a, len(grid), len(grid)))
     w("%-6s %-12s %3s %8s  %-46s %s\n" % ("letter", "name", "n", "misread", "read as", side_b))
@@ -483,8 +489,8 @@ def main():
         readings = read_all(work, sides, args.jobs)
         units = score.Units(text for text, _, _ in chart)
         scored = score_all(lines, readings, units)
-        report(lines, words, scored, (SIDES[0], shell_height, SIDES[1], font_height, size),
-               chart, sys.stdout)
+        report(lines, words, readings, scored,
+               (SIDES[0], shell_height, SIDES[1], font_height, size), chart, sys.stdout)
         if args.keep:
             write_readings(os.path.join(work, "readings.tsv"), lines, readings)
     finally:
