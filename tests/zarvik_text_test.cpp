@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -74,7 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
         Pair{"sentence", "MEm gR Ja RHa HUn\x8b\r\n", U"मैं घर जा रहा हूँ।\r\n"},
         Pair{"prompt", "C:\\> 12.5% | *?", U"च:\\> 12.5% | *?"},
         // Bytes that are no key: themselves below 128, private use above.
-        Pair{"raw", "\t\x1a\x7f\x8d\xf0\xff", U"\t\x1a\x7f\uEF8D\uEFF0\uEFFF"}),
+        Pair{"raw", "\t\x1a\x7f\x8f\xf0\xff", U"\t\x1a\x7f\uEF8F\uEFF0\uEFFF"},
+        // The candra o of English words: its sign, and A with it for the letter.
+        Pair{"candra_o", "K\x8dLeJ A\x8d" "FiS", U"कॉलेज ऑफ़िस"}),
     [](const ::testing::TestParamInfo<Pair>& p) { return std::string(p.param.name); });
 
 // Every consonant with every vowel key and every sign, generated from the table: each
@@ -121,6 +124,58 @@ TEST(ZarvikText, EveryTypedFileComesBackByteForByte) {
 }
 
 // Devanagari that the chart covers comes back as the same text in normalisation form C.
+// Letters and signs that are not standard Hindi: the candra e and eyelash ra of Marathi and
+// English loans, the Dravidian and Vedic letters, and a nukta on a letter that has no nukta
+// form in Hindi (the seven of the chart are क ख ग ज ड ढ फ).
+bool standard_hindi(const std::u32string& word) {
+  static const std::u32string outside = U"\u0904\u090C\u090D\u090E\u0912\u0929\u0931\u0933"
+                                        U"\u0934\u0944\u0945\u0946\u094A\u094E\u094F\u095F"
+                                        U"\u0960\u0961\u0962\u0963";
+  static const std::u32string nukta_letters = U"\u0915\u0916\u0917\u091C\u0921\u0922\u092B";
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (outside.find(word[i]) != std::u32string::npos) return false;
+    if (word[i] == 0x093C && (i == 0 || nukta_letters.find(word[i - 1]) == std::u32string::npos))
+      return false;
+  }
+  return true;
+}
+
+std::u32string decode(std::string_view utf8) {
+  std::u32string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t c = n == 1 ? b : b & (0x7F >> n);
+    for (int k = 1; k < n && i + k < utf8.size(); ++k)
+      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    out.push_back(c);
+    i += n;
+  }
+  return out;
+}
+
+// Debian's Hindi dictionary (hunspell-hi, 16,000 words): every word that uses only the
+// letters and signs of standard Hindi converts to keys with nothing left over.
+TEST(ZarvikText, EveryStandardWordOfTheHindiDictionaryIsTypable) {
+  std::ifstream dic("/usr/share/hunspell/hi_IN.dic");
+  if (!dic) GTEST_SKIP() << "hunspell-hi is not installed (scripts/install-deps installs it)";
+  std::string line;
+  std::getline(dic, line);  // the word count
+  int words = 0, outside = 0;
+  while (std::getline(dic, line)) {
+    const std::string word = line.substr(0, line.find('/'));
+    if (word.empty()) continue;
+    ++words;
+    if (!standard_hindi(decode(word))) {
+      ++outside;
+      continue;
+    }
+    EXPECT_EQ(converter().from_unicode(word).placeholders, 0u) << word;
+  }
+  EXPECT_GT(words, 15000);
+  EXPECT_LT(outside, 20) << "more words than expected count as outside standard Hindi";
+}
+
 TEST(ZarvikText, CoveredUnicodeComesBackInFormC) {
   struct Case {
     std::u32string in;
@@ -153,7 +208,7 @@ TEST(ZarvikText, WhatHasNoKeyBecomesACountedPlaceholder) {
       {utf8_encode(U"Ωλ 1"), "?? 1", 2},     // another script; space and digit kept
       {"\xff\xe0\xa4 ", "??? ", 3},          // bytes that are not UTF-8, one each
       {utf8_encode(U"\uFE01क\uFE05द\uFE05"), "?K?D?", 3},  // selectors that name no key
-      {utf8_encode(U"\uEF80\uEF8D"), "?\x8d", 1},  // private use of a byte that is a key
+      {utf8_encode(U"\uEF80\uEF8F"), "?\x8f", 1},  // private use of a byte that is a key
       {utf8_encode(U"क\uFEFF"), "K?", 1},    // a byte order mark inside the text
   };
   for (const Case& c : cases) {
