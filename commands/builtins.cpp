@@ -11,6 +11,7 @@
 #include "platform/drives.h"
 #include "platform/system.h"
 #include "platform/textfile.h"
+#include "platform/utf8_keys.h"
 #include "shell/globals.h"
 #include "shell/shell.h"
 
@@ -34,17 +35,31 @@ long read_number(const char* s) {
   return static_cast<long>(n);
 }
 
+void show(Context& c, const std::string& keys) {
+  for (const char k : keys) {
+    if (k == 10) nextline(c.x, c.y);
+    else drawchar(c.x, c.y, static_cast<std::uint8_t>(k));
+  }
+}
+
 // Shows a text file with glyphs: a line feed advances the line, everything else is drawn.
+// A file of UTF-8 Devanagari is shown as the keys that draw it; any other file byte by byte.
 void filedisplay(Context& c, const char* name) {
   fp1 = dos::fopen(name, "r");
   if (!fp1) {
     drawfail(*c.x, *c.y);
     return;
   }
+  platform::Utf8Keys decoder;
+  std::string keys;
   for (int ch; (ch = dos::fgetc(fp1)) != -1;) {
-    if (ch == 10) nextline(c.x, c.y);
-    else drawchar(c.x, c.y, static_cast<std::uint8_t>(ch));
+    keys.clear();
+    decoder.put(static_cast<unsigned char>(ch), keys);
+    show(c, keys);
   }
+  keys.clear();
+  decoder.finish(keys);
+  show(c, keys);
   dos::fclose(fp1);
   fp1 = nullptr;
 }
