@@ -10,29 +10,35 @@ inline std::int16_t at(int base, int offset) { return static_cast<std::int16_t>(
 
 }  // namespace
 
+int glyph::advance(std::uint8_t lchr) {
+  switch (lchr) {
+    case 'a': case 'I': case 'i': case 'O': case 'o':
+      return T(7.5, 0.5);
+    case 'E': case 'e': case 'u': case 'U':
+      return 0;
+    default:
+      return T(7.5);
+  }
+}
+
 void drawchar(std::int16_t* xx, std::int16_t* yy, std::uint8_t lchr) {
   const std::int16_t kx = *xx, ky = *yy;
-  int advance = 0;
   switch (lchr) {
     case 'a':
       drawsingle(kx, ky, 'a');
-      advance = T(7.5, 0.5);
       break;
     case 'I':
       drawsingle(kx, ky, 'a');
       drawsingle(at(kx, -T(7.5, 0.25)), at(ky, -T(8.0)), 'I');
-      advance = T(7.5, 0.5);
       break;
     case 'i':
       drawsingle(kx, ky, 'a');
       drawsingle(at(kx, -T(7.5, 0.75)), at(ky, -T(8.0)), 'I');
-      advance = T(7.5, 0.5);
       break;
     case 'O':
     case 'o':  // the sign of "O" is glyph "E", that of "o" glyph "e": the key's code minus 10
       drawsingle(kx, ky, 'a');
       drawsingle(at(kx, -T(6.0)), at(ky, -T(8.0)), static_cast<std::uint8_t>(lchr - 10));
-      advance = T(7.5, 0.5);
       break;
     case 'E':
     case 'e':
@@ -46,10 +52,9 @@ void drawchar(std::int16_t* xx, std::int16_t* yy, std::uint8_t lchr) {
       break;
     default:
       drawsingle(kx, ky, lchr);
-      advance = T(7.5);
       break;
   }
-  *xx = at(*xx, advance);
+  *xx = at(*xx, glyph::advance(lchr));
 }
 
 void drawstr(std::int16_t x, std::int16_t y, const unsigned char* buf) {

@@ -21,4 +21,8 @@ namespace glyph {
 inline int T(double c) { return static_cast<int>(static_cast<double>(size) * c); }
 inline int T(double c, double f) { return static_cast<int>(static_cast<double>(size) * c * f); }
 
+// What drawchar adds to x for `lchr`: half an advance for the keys that draw the stem of aa,
+// nothing for the signs placed on the glyph before, a full advance for everything else.
+int advance(std::uint8_t lchr);
+
 }  // namespace glyph

@@ -74,6 +74,31 @@ void GraphicsCells::put_ascii(int column, int row, const char* text, std::size_t
   }
 }
 
+namespace {
+DevanagariDrawer devanagari_drawer = nullptr;
+}  // namespace
+
+void set_devanagari_drawer(DevanagariDrawer drawer) { devanagari_drawer = drawer; }
+
+void GraphicsCells::blank(int column, int row, int cells) {
+  const int x0 = std::max(0, column * 8), x1 = std::min(fb_.width(), (column + cells) * 8);
+  const int y0 = row * geometry_.cell_height;
+  if (x0 >= x1 || y0 < 0) return;
+  const int last = std::min(geometry_.cell_height, fb_.height() - y0);
+  for (int r = 0; r < last; ++r) std::memset(fb_.row(y0 + r) + x0, 0, static_cast<std::size_t>(x1 - x0));
+}
+
+int GraphicsCells::put_devanagari(int column, int row, int clear, std::u32string_view cluster) {
+  if (!devanagari_drawer) return CellTarget::put_devanagari(column, row, clear, cluster);
+  const int x = column * 8, y = row * geometry_.cell_height;
+  const int width = devanagari_drawer(x, y, geometry_.cell_height, cluster, false);
+  const int cells = std::max(1, (width + 7) / 8);
+  // Whole cells, as the console's own characters: the cluster's, and those it took before.
+  blank(column, row, std::max(cells, clear));
+  devanagari_drawer(x, y, geometry_.cell_height, cluster, true);
+  return cells;
+}
+
 void GraphicsCells::scroll_up() { fb_.scroll_up(geometry_.cell_height, 0); }
 
 Screen& screen() {

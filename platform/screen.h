@@ -2,6 +2,7 @@
 // The PC's screen as one object: the adapter's geometry, the graphics framebuffer, the
 // 80x25 text-mode grid, and the teletype that console output goes through in each mode.
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/font.h"
@@ -39,6 +40,12 @@ class TextGrid final : public CellTarget {
   std::vector<char32_t> cells_;
 };
 
+// Draws a run of Devanagari with its top-left at pixel (x, y), in a console row
+// `height` pixels high, and gives its width in pixels; with `paint` false it only measures.
+// The shell sets it, since the glyphs are the shell's; without one Hindi shows as "?".
+using DevanagariDrawer = int (*)(int x, int y, int height, std::u32string_view cluster, bool paint);
+void set_devanagari_drawer(DevanagariDrawer drawer);
+
 // Console cells drawn into the framebuffer with the adapter's ROM font.
 class GraphicsCells final : public CellTarget {
  public:
@@ -48,9 +55,11 @@ class GraphicsCells final : public CellTarget {
   int rows() const override { return geometry_.text_rows; }
   void put(int column, int row, char32_t code) override;
   void put_ascii(int column, int row, const char* text, std::size_t count) override;
+  int put_devanagari(int column, int row, int clear, std::u32string_view cluster) override;
   void scroll_up() override;
 
  private:
+  void blank(int column, int row, int cells);
   Framebuffer& fb_;
   Geometry geometry_ = {};
   GlyphCache glyphs_;  // of geometry_.font

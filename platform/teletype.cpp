@@ -9,7 +9,16 @@ namespace platform {
 namespace {
 // An escape sequence longer than this is garbage, not a sequence: drop back to text.
 constexpr int max_sequence = 4096;
+// A run of Devanagari longer than this is drawn on as a new run, so redrawing stays cheap.
+constexpr std::size_t longest_run = 64;
 }  // namespace
+
+bool is_devanagari(char32_t c) { return c >= 0x0900 && c <= 0x097F; }
+
+bool is_devanagari_sign(char32_t c) {
+  return (c >= 0x0900 && c <= 0x0903) || (c >= 0x093A && c <= 0x094F && c != 0x093D) ||
+         (c >= 0x0951 && c <= 0x0957) || c == 0x0962 || c == 0x0963;
+}
 
 void Teletype::write(const char* data, std::size_t size) {
   const int columns = target_.columns();
@@ -20,6 +29,7 @@ void Teletype::write(const char* data, std::size_t size) {
     if (state_ == State::ground && column_ >= 0 && column_ < columns) {
       std::size_t end = i;
       while (end < size && data[end] >= 0x20 && data[end] < 0x7F) ++end;
+      if (end > i) cluster_.clear();
       while (i < end) {
         const std::size_t n = std::min(end - i, static_cast<std::size_t>(columns - column_));
         target_.put_ascii(column_, row_, data + i, n);
@@ -37,11 +47,13 @@ void Teletype::write(const char* data, std::size_t size) {
 }
 
 void Teletype::set_cursor(int column, int row) {
+  cluster_.clear();
   column_ = column;
   row_ = row;
 }
 
 void Teletype::reset() {
+  cluster_.clear();
   column_ = 0;
   row_ = 0;
   state_ = State::ground;
@@ -111,6 +123,7 @@ void Teletype::byte(std::uint8_t b) {
 }
 
 void Teletype::ground(std::uint8_t b) {
+  if (b < 0x20 || b == 0x7F) cluster_.clear();  // the cursor moves: no sign can join
   switch (b) {
     case 0x07:
       return;
@@ -155,7 +168,34 @@ void Teletype::flush_utf8_as_cp437() {
   for (int i = 0; i < count; ++i) printable(cp437_to_unicode[utf8_bytes_[i]]);
 }
 
+void Teletype::devanagari(char32_t code) {
+  // A sign always joins the run it follows; a letter joins while the run is not too long.
+  const bool behind_run = !cluster_.empty() && row_ == cluster_row_ &&
+                          column_ == cluster_column_ + cluster_cells_;
+  const bool joins = behind_run && (is_devanagari_sign(code) || cluster_.size() < longest_run);
+  if (joins) {
+    cluster_ += code;
+  } else {
+    cluster_.assign(1, code);
+    cluster_column_ = column_;
+    cluster_row_ = row_;
+    cluster_cells_ = 0;
+  }
+  cluster_cells_ = target_.put_devanagari(cluster_column_, cluster_row_, cluster_cells_, cluster_);
+  column_ = cluster_column_ + cluster_cells_;
+  if (column_ >= target_.columns()) {
+    cluster_.clear();
+    column_ = 0;
+    line_feed();
+  }
+}
+
 void Teletype::printable(char32_t code) {
+  if (is_devanagari(code)) {
+    devanagari(code);
+    return;
+  }
+  cluster_.clear();
   target_.put(column_, row_, code);
   if (++column_ >= target_.columns()) {
     column_ = 0;

@@ -5,8 +5,15 @@
 // TAB to the next multiple of 8 columns. BEL and escape sequences (CSI, OSC and the short
 // ESC forms) are swallowed, because programs send them even to a dumb terminal. UTF-8 is
 // decoded; a byte that is not part of valid UTF-8 is read as code page 437.
+//
+// Devanagari is drawn as Hindi: a run of it (a word, letters and signs) goes to the target
+// as one piece, in as many whole cells as it takes, and is drawn again as each code point
+// comes, so the letters of a word join and a vowel sign lands on its letter however the
+// output was cut into writes.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -24,9 +31,22 @@ class CellTarget {
     for (std::size_t i = 0; i < count; ++i)
       put(column + static_cast<int>(i), row, static_cast<unsigned char>(text[i]));
   }
+  // Shows a run of Devanagari from `column` on `row`, over the `clear` cells it took before,
+  // and gives the number of whole cells it takes now. Without a way to draw
+  // Hindi, each code point is a "?" of its own.
+  virtual int put_devanagari(int column, int row, int clear, std::u32string_view cluster) {
+    (void)clear;
+    for (std::size_t i = 0; i < cluster.size(); ++i)
+      put(column + static_cast<int>(i), row, U'?');
+    return static_cast<int>(cluster.size());
+  }
   // Moves everything up one text row; the new bottom row is blank.
   virtual void scroll_up() = 0;
 };
+
+// Devanagari letters and signs (U+0900..U+097F); a sign belongs to the letter before.
+bool is_devanagari(char32_t c);
+bool is_devanagari_sign(char32_t c);
 
 class Teletype {
  public:
@@ -48,6 +68,7 @@ class Teletype {
   void printable(char32_t code);
   void line_feed();
   void flush_utf8_as_cp437();
+  void devanagari(char32_t code);
 
   CellTarget& target_;
   int column_ = 0;
@@ -58,6 +79,9 @@ class Teletype {
   int utf8_needed_ = 0;
   std::uint8_t utf8_bytes_[4] = {};
   int utf8_count_ = 0;
+  // The run of Devanagari that the cursor stands right behind, if any.
+  std::u32string cluster_;
+  int cluster_column_ = 0, cluster_row_ = 0, cluster_cells_ = 0;
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "glyph/console_hindi.h"
 #include "glyph/glyphcheck.h"
 #include "platform/bgi.h"
 #include "platform/console.h"
@@ -55,6 +56,7 @@ int run_shell() {
   // The run goes on with whatever the file draws; a damaged one is named, off the screen.
   if (const std::string problem = glyph::check_glyph_file(fp); !problem.empty())
     std::fprintf(stderr, "zarvik: data.dat: %s\n", problem.c_str());
+  glyph::show_devanagari_output();  // a command's Hindi output is drawn with these glyphs
   x = 0;
   y = 0;
   bgi::cleardevice();

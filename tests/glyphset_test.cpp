@@ -108,8 +108,9 @@ TEST(Glyphset, EveryKeyHasOneMeaningAndEveryPrintableKeyIsAssigned) {
 TEST(Glyphset, EveryCodeWithoutAKeyHasOneOnTheAltGrLayer) {
   std::map<std::string, int> row_of_altgr;
   for (const Key& k : load_table()) {
-    if (k.single() && k.codes[0] >= 128)
+    if (k.single() && k.codes[0] >= 128) {
       EXPECT_NE(k.altgr, "-") << "keys.tsv:" << k.line << ": code " << k.codes[0];
+    }
     if (k.altgr == "-") continue;
     const auto [at, fresh] = row_of_altgr.emplace(k.altgr, k.line);
     EXPECT_TRUE(fresh) << "AltGr " << k.altgr << " on lines " << at->second << " and " << k.line;

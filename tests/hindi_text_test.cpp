@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "glyph/console_hindi.h"
 #include "platform/bgi.h"
+#include "platform/console.h"
+#include "platform/screen.h"
+#include "platform/teletype.h"
+#include "platform/textfile.h"
 #include "platform/utf8_keys.h"
+#include "shell/globals.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/shell_fixture.h"
 
@@ -63,6 +70,98 @@ TEST_F(HindiFiles, ZhapOfUtf8LooksExactlyLikeZhapOfItsKeys) {
   const std::vector<bgi::Call> from_keys = zhap("kahani.txt", "MeRa NaM KML HE\x8b\r\nMEm gR Ja RHa HUn\r\n");
   EXPECT_FALSE(from_utf8.empty());
   EXPECT_TRUE(from_utf8 == from_keys);
+}
+
+// A console that notes what the teletype puts where: plain cells as themselves, and each
+// Devanagari run as "[run]" at its column, taking one cell for every two code points.
+class NotingCells : public platform::CellTarget {
+ public:
+  int columns() const override { return 80; }
+  int rows() const override { return 25; }
+  void put(int column, int row, char32_t code) override { at(column, row).assign(1, code); }
+  int put_devanagari(int column, int row, int clear, std::u32string_view run) override {
+    const int cells = static_cast<int>((run.size() + 1) / 2);
+    for (int i = 0; i < std::max(clear, cells); ++i) at(column + i, row).clear();
+    at(column, row) = U"[" + std::u32string(run) + U"]";
+    return cells;
+  }
+  void scroll_up() override {}
+  std::u32string line(int row) {
+    std::u32string out;
+    for (int c = 0; c < 80; ++c) out += at(c, row);
+    while (!out.empty() && out.back() == U' ') out.pop_back();
+    return out;
+  }
+
+ private:
+  std::u32string& at(int column, int row) {
+    if (cells_.empty()) cells_.assign(80 * 25, U" ");
+    return cells_[static_cast<std::size_t>(row * 80 + column)];
+  }
+  std::vector<std::u32string> cells_;
+};
+
+TEST(TeletypeHindi, DevanagariRunsGoToTheirCellsHoweverTheOutputIsCut) {
+  struct Case {
+    const char* what;
+    std::string out;
+    std::u32string line;
+  } cases[] = {
+      {"a word", "मेरा", U"[मेरा]"},
+      {"words and ASCII", "ls: मेरा नाम.txt", U"ls: [मेरा] [नाम].txt"},
+      {"a line end ends the run", "क\r\nख", U"[ख]"},
+      {"another script stays a cell", "Ωक", U"Ω[क]"},
+      {"a byte that is not UTF-8", "क\xff", U"[क]\u00A0"},
+      {"a sign after a space has no letter", "क \u093f", U"[क] [\u093F]"},
+  };
+  for (const Case& c : cases) {
+    for (const bool bytewise : {false, true}) {
+      NotingCells cells;
+      platform::Teletype tty(cells);
+      if (bytewise) {
+        for (const char b : c.out) tty.write(&b, 1);
+      } else {
+        tty.write(c.out.data(), c.out.size());
+      }
+      EXPECT_TRUE(cells.line(0) == c.line || cells.line(1) == c.line)
+          << c.what << (bytewise ? ", a byte at a time" : "");
+    }
+  }
+}
+
+// In graphics mode a command's Devanagari is drawn with the shell's glyphs inside its cells,
+// the same whether it came in one write or a byte at a time.
+std::vector<std::pair<int, int>> console_picture(const std::string& text, bool bytewise,
+                                                 int* cursor_row) {
+  testing_support::start_graphics();
+  const std::string dat = testing_support::read_file(ZARVIK_SOURCE_DIR "/data/data.dat");
+  fp = dos::fopen_memory(reinterpret_cast<const unsigned char*>(dat.data()), dat.size());
+  glyph::show_devanagari_output();
+  if (bytewise) {
+    for (const char b : text) dos::console_write(&b, 1);
+  } else {
+    dos::console_write(text.data(), text.size());
+  }
+  std::vector<std::pair<int, int>> lit = testing_support::lit_pixels();
+  *cursor_row = platform::screen().graphics_tty.row();
+  platform::set_devanagari_drawer(nullptr);
+  dos::fclose(fp);
+  fp = nullptr;
+  testing_support::stop_graphics();
+  return lit;
+}
+
+TEST(ConsoleHindi, ARunIsDrawnInWholeCellsTheSameHoweverItCame) {
+  const std::string text = "मेरा नाम\r\n";
+  int row = 0;
+  const std::vector<std::pair<int, int>> whole = console_picture(text, false, &row);
+  ASSERT_FALSE(whole.empty());
+  EXPECT_EQ(row, 1);
+  for (const auto& [px, py] : whole) {
+    EXPECT_LT(py, 16) << "drawn below the first row";
+    EXPECT_LT(px, 8 * 9) << "drawn past the cells of the two words";
+  }
+  EXPECT_EQ(console_picture(text, true, &row), whole);
 }
 
 }  // namespace
