@@ -3,6 +3,7 @@
 #include "commands/commands.h"
 #include "glyph/glyph.h"
 #include "platform/bgi.h"
+#include "platform/console.h"
 #include "platform/system.h"
 #include "shell/globals.h"
 
@@ -36,7 +37,13 @@ void passthrough(cmd::Context& c) {
     std::strcat(c.txt, reinterpret_cast<const char*>(c.words.para[i]));
     std::strcat(c.txt, "  ");
   }
+  // Unlike the PC, the command's output does not cover the line it was typed on (the
+  // prompt loop has put the console there) nor the next prompt: the cursor goes to the line
+  // above the first glyph line below the output, so the loop's next advance lands on it.
+  dos::watch_output();
   if (dos::system(c.txt) < 0) drawfail(*c.x, *c.y);
+  if (const int bottom = dos::output_bottom(); bottom >= 0)
+    *c.y = static_cast<std::int16_t>(bottom - glyph::T(15.0));
 }
 
 }  // namespace

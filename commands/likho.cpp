@@ -11,7 +11,7 @@ namespace cmd {
 
 namespace {
 
-constexpr int escape = 27, backspace = 8, enter = 13;
+constexpr int escape = 27, backspace = 8, enter = 13, extended = 0;
 constexpr int line_end_x = 620;
 constexpr int buf_room = 100;
 
@@ -37,27 +37,35 @@ void likho(Context& c) {
   }
   bool lost = false;  // some text did not reach the disk
   unsigned cp = 0;
+  // Ends the screen line: the codes typed on it become one line of the file.
+  const auto end_line = [&] {
+    if (cp > 0 && buf[cp - 1] == enter) buf[cp - 1] = 0;
+    else buf[cp] = 0;
+    cp = 0;
+    nextline(c.x, c.y);
+    // Each finished line goes to the system at once: a crash loses at most the line typed.
+    if (dos::fputs(reinterpret_cast<const char*>(buf), fp1) == EOF ||
+        dos::fputc(10, fp1) == EOF || dos::fflush(fp1) == EOF)
+      lost = true;
+  };
   int i = dos::getch();
   while (i != escape) {
-    if (i == backspace) {
+    if (i == extended) {
+      // Unlike the PC, an extended key is read whole and does nothing: its 0 would cut the
+      // file line short.
+      dos::getch();
+    } else if (i == backspace) {
       if (cp > 0) {
         erase_last(c);
         --cp;
       }
     } else {
+      // 99 codes fill buf: a 100th starts the next line (an Enter takes the terminator's
+      // place and ends this one as always), so no key is lost.
+      if (cp == buf_room - 1 && i != enter) end_line();
       buf[cp++] = static_cast<unsigned char>(i);
       drawchar(c.x, c.y, static_cast<std::uint8_t>(i));
-    }
-    // A full buffer ends the screen line as a full line would, so no key is lost.
-    if (*c.x >= line_end_x || i == enter || cp == buf_room - 1) {
-      if (cp > 0 && buf[cp - 1] == enter) buf[cp - 1] = 0;
-      else buf[cp] = 0;
-      cp = 0;
-      nextline(c.x, c.y);
-      // Each finished line goes to the system at once: a crash loses at most the line typed.
-      if (dos::fputs(reinterpret_cast<const char*>(buf), fp1) == EOF ||
-          dos::fputc(10, fp1) == EOF || dos::fflush(fp1) == EOF)
-        lost = true;
+      if (*c.x >= line_end_x || i == enter) end_line();
     }
     i = dos::getch();
   }

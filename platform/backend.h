@@ -29,6 +29,10 @@ class Backend {
   // the PC's keyboard buffer would have kept them.
   virtual void unread(const std::vector<int>& codes) { (void)codes; }
 
+  // A BEL reached the console in graphics mode (a refused key, or a command's output): the
+  // window flashes; headless there is nothing to ring.
+  virtual void bell() {}
+
   // Console output in text mode; headless writes it to standard output byte for byte.
   virtual void text_output(const char* data, std::size_t size) = 0;
 

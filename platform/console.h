@@ -11,11 +11,28 @@ void clrscr();
 // Column and row counted from 1, inside the 80x25 window fixed at start-up; outside it the
 // call does nothing.
 void gotoxy(int column, int row);
-// Formats with "%s" (and "%%") only, and writes the result to the console.
+// Formats with "%s" (and "%%") only, and writes the result to the console as the C
+// library's text-mode standard output does: each "\n" reaches it as CR LF, in both modes.
+// A BEL rings the bell.
 int printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Writes bytes to the console as they are.
+// Writes bytes to the console as they are (a command's output, already a terminal's).
 void console_write(const char* data, std::size_t size);
 // Waits for one key, no echo: 0..255. An extended key gives 0, then its scan code.
 int getch();
+
+// Console output on the graphics screen, placed by pixel rows for the shell's lines. The
+// BIOS cursor call behind them reaches every text row, not only gotoxy's 80x25 window.
+// Outside graphics mode they do nothing and report nothing.
+//
+// How far, in pixels, the console's line feeds have scrolled the picture up in all.
+long console_scrolled();
+// Puts the console cursor at column 1 of the first text row whose top lies at or below
+// pixel row y; when that row would lie below the last, the picture scrolls up until it is
+// the last.
+void place_output(int y);
+// From now on notes the rows that console output uses (cells drawn, lines ended).
+void watch_output();
+// The pixel row just below the lowest text row used since watch_output, or -1 when none.
+int output_bottom();
 
 }  // namespace dos

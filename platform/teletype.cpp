@@ -33,6 +33,7 @@ void Teletype::write(const char* data, std::size_t size) {
       while (i < end) {
         const std::size_t n = std::min(end - i, static_cast<std::size_t>(columns - column_));
         target_.put_ascii(column_, row_, data + i, n);
+        use_row(row_);
         i += n;
         column_ += static_cast<int>(n);
         if (column_ >= columns) {
@@ -50,6 +51,12 @@ void Teletype::set_cursor(int column, int row) {
   cluster_.clear();
   column_ = column;
   row_ = row;
+}
+
+void Teletype::watch_rows() { lowest_used_ = no_row; }
+
+void Teletype::use_row(int row) {
+  if (row > lowest_used_) lowest_used_ = row;
 }
 
 void Teletype::reset() {
@@ -126,6 +133,7 @@ void Teletype::ground(std::uint8_t b) {
   if (b < 0x20 || b == 0x7F) cluster_.clear();  // the cursor moves: no sign can join
   switch (b) {
     case 0x07:
+      ++bells_;
       return;
     case 0x08:
       if (column_ > 0) --column_;
@@ -182,6 +190,7 @@ void Teletype::devanagari(char32_t code) {
     cluster_cells_ = 0;
   }
   cluster_cells_ = target_.put_devanagari(cluster_column_, cluster_row_, cluster_cells_, cluster_);
+  use_row(cluster_row_);
   column_ = cluster_column_ + cluster_cells_;
   if (column_ >= target_.columns()) {
     cluster_.clear();
@@ -197,6 +206,7 @@ void Teletype::printable(char32_t code) {
   }
   cluster_.clear();
   target_.put(column_, row_, code);
+  use_row(row_);
   if (++column_ >= target_.columns()) {
     column_ = 0;
     line_feed();
@@ -204,9 +214,12 @@ void Teletype::printable(char32_t code) {
 }
 
 void Teletype::line_feed() {
+  use_row(row_);
   if (row_ >= target_.rows() - 1) {
     row_ = target_.rows() - 1;
     target_.scroll_up();
+    ++scrolls_;
+    if (lowest_used_ != no_row) --lowest_used_;
   } else {
     ++row_;
   }

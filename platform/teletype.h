@@ -2,9 +2,10 @@
 // A BIOS-style teletype: turns a byte stream into character cells at a text cursor.
 //
 // CR goes to column 1, LF one row down (scrolling on the last row), BS one column left,
-// TAB to the next multiple of 8 columns. BEL and escape sequences (CSI, OSC and the short
-// ESC forms) are swallowed, because programs send them even to a dumb terminal. UTF-8 is
-// decoded; a byte that is not part of valid UTF-8 is read as code page 437.
+// TAB to the next multiple of 8 columns. BEL draws nothing and is counted, for the bell;
+// escape sequences (CSI, OSC and the short ESC forms) are swallowed, because programs send
+// them even to a dumb terminal. UTF-8 is decoded; a byte that is not part of valid UTF-8 is
+// read as code page 437.
 //
 // Devanagari is drawn as Hindi: a run of it (a word, letters and signs) goes to the target
 // as one piece, in as many whole cells as it takes, and is drawn again as each code point
@@ -60,6 +61,16 @@ class Teletype {
   // Cursor home and any half-read sequence forgotten, as after a mode set.
   void reset();
 
+  // BELs met and scrolls made so far, in all.
+  std::uint64_t bells() const { return bells_; }
+  std::uint64_t scrolls() const { return scrolls_; }
+  // From now on the lowest row that output uses is noted: a row on which a cell is drawn or
+  // from which a line feed leaves. Rows count where they are now, so a scroll moves it up.
+  void watch_rows();
+  // That row, or no_row when nothing has used one since watch_rows.
+  static constexpr int no_row = -1000000;
+  int lowest_used_row() const { return lowest_used_; }
+
  private:
   enum class State { ground, escape, escape_intermediate, csi, osc, osc_escape, utf8 };
 
@@ -69,10 +80,14 @@ class Teletype {
   void line_feed();
   void flush_utf8_as_cp437();
   void devanagari(char32_t code);
+  void use_row(int row);
 
   CellTarget& target_;
   int column_ = 0;
   int row_ = 0;
+  std::uint64_t bells_ = 0;
+  std::uint64_t scrolls_ = 0;
+  int lowest_used_ = no_row;
   State state_ = State::ground;
   int sequence_length_ = 0;  // bytes of the escape sequence so far, to bound runaway ones
   char32_t utf8_code_ = 0;

@@ -14,33 +14,70 @@ namespace {
 
 constexpr int line_room = 200;    // txt
 constexpr int prompt_room = 150;  // urprompt
-constexpr int enter = 13, escape = 27;
+constexpr int enter = 13, escape = 27, backspace = 8, extended = 0;
 constexpr int right_edge = 640;   // fixed, not the screen width the library reports
+constexpr int typing_room = 30;   // typed characters a prompt always leaves room for
 
-// Fills urprompt with the current directory and "\>". getcwd refuses a directory too long
-// for the prompt; the prompt then keeps the drive and as much of the end of the path as fits.
+// The longest prompt that still leaves typing_room full advances before the right edge:
+// 58 advances of 11 pixels fit in 640, so 28 characters.
+int longest_prompt() { return right_edge / glyph::T(7.5) - typing_room; }
+
+}  // namespace
+
+// Unlike the PC, a prompt that would leave less than typing_room characters of the line
+// shows the drive, "..." and the tail of the path, from a backslash where one falls in it,
+// so that a deep directory can still be left.
 void makeprompt(char* urprompt) {
-  if (!dos::getcwd(urprompt, prompt_room)) {
-    char whole[4096];
-    if (dos::getcwd(whole, sizeof whole)) {
-      const std::size_t len = std::strlen(whole);
-      const std::size_t tail = prompt_room - 3 - 6;  // "C:\..." and "\>" and the terminator
-      std::memcpy(urprompt, whole, 3);
-      std::memcpy(urprompt + 3, "...", 3);
-      std::memcpy(urprompt + 6, whole + len - tail, tail + 1);
-    } else {
-      std::strcpy(urprompt, "?:\\");
-    }
+  char cwd[4096];
+  if (!dos::getcwd(cwd, sizeof cwd)) std::strcpy(cwd, "?:\\");
+  const std::size_t len = std::strlen(cwd);
+  const std::size_t longest = static_cast<std::size_t>(longest_prompt());  // < prompt_room
+  if (len + 2 <= longest) {
+    std::memcpy(urprompt, cwd, len + 1);
+  } else {
+    const std::size_t tail_room = longest - 3 - 3 - 2;  // "C:\", "...", "\>"
+    const char* tail = cwd + len - tail_room;
+    if (const char* part = std::strchr(tail, '\\')) tail = part;
+    std::memcpy(urprompt, cwd, 3);
+    std::memcpy(urprompt + 3, "...", 3);
+    std::strcpy(urprompt + 6, tail);
   }
   std::strcat(urprompt, "\\>");
 }
 
-void drawprompt(std::int16_t* x, std::int16_t* y, char* urprompt) {
-  makeprompt(urprompt);
+namespace {
+
+// Draws urprompt at the cursor and moves x by the loop's own advance, one full advance a
+// character, whatever drawchar moved.
+void showprompt(std::int16_t* x, std::int16_t* y, const char* urprompt) {
   drawstr(*x, *y, reinterpret_cast<const unsigned char*>(urprompt));
-  // The loop's own advance, one full advance a character, whatever drawchar moved.
   const std::size_t count = std::strlen(urprompt);
   for (std::size_t i = 0; i < count; ++i) *x = static_cast<std::int16_t>(*x + glyph::T(7.5));
+}
+
+// Clears the band of the line (every row a glyph of it may use) and draws the prompt and
+// the first n keys again, from the prompt's own start.
+void redrawline(std::int16_t* x, std::int16_t* y, std::int16_t start, const char* urprompt,
+                const char* txt, int n) {
+  bgi::setcolor(0);
+  for (int k = 0; static_cast<double>(k) <= 12.0 * size; ++k)
+    bgi::line(start, *y + k, right_edge - 1, *y + k);
+  bgi::setcolor(static_cast<int>(clr));
+  *x = start;
+  showprompt(x, y, urprompt);
+  for (int j = 0; j < n; ++j) drawchar(x, y, static_cast<std::uint8_t>(txt[j]));
+}
+
+// Runs the submitted line between its two line advances. Console output of the command
+// starts on the first text row below the line it was typed on, wherever the first advance
+// has scrolled that line to.
+void submit(std::int16_t* x, std::int16_t* y, char* txt) {
+  const int typed_bottom = *y + glyph::T(12.0) + 1;
+  const long scrolled = dos::console_scrolled();
+  nextline(x, y);
+  dos::place_output(typed_bottom - static_cast<int>(dos::console_scrolled() - scrolled));
+  execommand(x, y, txt);
+  nextline(x, y);
 }
 
 }  // namespace
@@ -51,22 +88,32 @@ void promptloop(std::int16_t* x, std::int16_t* y) {
   int n = 0;
   txt[0] = 0;
 
-  drawprompt(x, y, urprompt);
+  std::int16_t start = *x;  // where the prompt begins
+  makeprompt(urprompt);
+  showprompt(x, y, urprompt);
   int i = dos::getch();
   while (i != escape) {
-    txt[n] = static_cast<char>(i);
-    ++n;
-    drawchar(x, y, static_cast<std::uint8_t>(i));
-    // A line of keys that move x by nothing could fill txt: it is submitted when only the
-    // terminator's place is left, so no key is lost and none is stored past the buffer.
-    if (*x >= right_edge || i == enter || n == line_room - 1) {
-      if (i == enter) txt[n - 1] = 0;
-      else txt[n] = 0;
-      n = 0;
-      nextline(x, y);
-      execommand(x, y, txt);
-      nextline(x, y);
-      drawprompt(x, y, urprompt);
+    // Unlike the PC: a full line waits for Enter and is never submitted by itself (x at the
+    // right edge, or only the terminator's place left in txt).
+    const bool full = *x >= right_edge || n == line_room - 1;
+    if (i == extended) {
+      dos::getch();  // the scan code: the key is read whole and does nothing
+    } else if (i == backspace) {
+      if (n > 0) redrawline(x, y, start, urprompt, txt, --n);
+    } else if (full && i != enter) {
+      dos::printf("\a");  // refused, stored nowhere
+    } else {
+      txt[n] = static_cast<char>(i);
+      ++n;
+      drawchar(x, y, static_cast<std::uint8_t>(i));
+      if (i == enter) {
+        txt[n - 1] = 0;
+        n = 0;
+        submit(x, y, txt);
+        start = *x;
+        makeprompt(urprompt);
+        showprompt(x, y, urprompt);
+      }
     }
     i = dos::getch();
   }

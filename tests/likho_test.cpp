@@ -43,11 +43,27 @@ TEST_F(Likho, TheFileHoldsWhatWasTyped) {
       {"Backspace takes the last code", "abc\bd", "abd"},
       {"Backspace after a vowel sign", "ke\b", "k"},
       {"Ctrl+Enter is text that becomes a line break", "a\nb", "a\r\nb"},
-      {"an extended key's zero ends the file line", std::string("a\0Hb\r", 5), "a\r\n"},
-      {"100 keys that do not move the cursor", std::string(100, 'e'),
+      {"an extended key does nothing", std::string("first\0Ksecond\r", 14), "firstsecond\r\n"},
+      {"an extended key's scan code is never a key", std::string("a\0\x1b" "b\0\bc\0\rd", 11),
+       "abcd"},
+      // "e" is a sign that does not advance: only the buffer's 99 codes end such a line.
+      {"98 codes", std::string(98, 'e'), std::string(98, 'e')},
+      {"99 codes fit on the line", std::string(99, 'e'), std::string(99, 'e')},
+      {"a 100th code starts the next line", std::string(100, 'e'),
        std::string(99, 'e') + "\r\ne"},
+      {"Backspace after 99 codes erases the 99th", std::string(99, 'e') + "\bk",
+       std::string(98, 'e') + "k"},
+      {"Enter after 99 codes ends the line", std::string(99, 'e') + "\rk",
+       std::string(99, 'e') + "\r\nk"},
   };
   for (const Case& c : cases) EXPECT_EQ(write(c.keys), c.file) << c.what;
+}
+
+TEST_F(Likho, AnExtendedKeyDrawsNothing) {
+  write("ab");
+  const std::vector<bgi::Call> plain = calls;
+  write(std::string("a\0Kb", 4));
+  EXPECT_TRUE(calls == plain);
 }
 
 TEST_F(Likho, AnExistingFileIsEmptiedAtOnce) {

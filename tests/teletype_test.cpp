@@ -1,6 +1,7 @@
 // The console in graphics mode: cells at the text cursor, and the scroll on the last row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/bgi.h"
@@ -39,6 +40,26 @@ TEST_P(TeletypeScroll, EightLineFeedsFromRow25MoveThePicture) {
   EXPECT_EQ(testing_support::lit_pixels().size(), 640u);
 }
 
+// The shell's line feeds reach the console as CR LF: what is printed after the scroll
+// starts at column 1, not at the column 78 it came from.
+TEST_P(TeletypeScroll, OutputAfterTheScrollStartsAtColumnOne) {
+  testing_support::start_graphics(GetParam().adapter);
+  dos::gotoxy(78, 25);
+  dos::printf("\n\n\n\n\n\n\n\n");
+  dos::console_write("hello\r\n", 7);
+  const int last = platform::geometry(GetParam().adapter).text_rows - 1;
+  const int cell = platform::geometry(GetParam().adapter).cell_height;
+  std::pair<int, int> from{640, 0}, to{-1, 0};
+  for (auto [x, y] : testing_support::lit_pixels()) {
+    from.first = std::min(from.first, x);
+    to.first = std::max(to.first, x);
+    EXPECT_GE(y, (last - 1) * cell);  // on the row above the last, moved up by the CR LF
+    EXPECT_LT(y, last * cell);
+  }
+  EXPECT_LT(from.first, 8);   // "h" in the first cell
+  EXPECT_LT(to.first, 5 * 8);  // "o" in the fifth
+}
+
 INSTANTIATE_TEST_SUITE_P(Adapters, TeletypeScroll,
                          ::testing::Values(ScrollCase{Adapter::vga, 48},
                                            ScrollCase{Adapter::ega, 112}),
@@ -65,7 +86,7 @@ TEST_F(TeletypeCells, ControlBytesMoveTheCursor) {
     const char* bytes;
     int column, row;
   } cases[] = {
-      {"ab", 2, 0},      {"ab\r", 0, 0},    {"ab\n", 2, 1},      {"ab\b", 1, 0},
+      {"ab", 2, 0},      {"ab\r", 0, 0},    {"ab\n", 0, 1},      {"ab\b", 1, 0},
       {"\b", 0, 0},      {"a\t", 8, 0},     {"\a", 0, 0},        {"\x1b[31mx", 1, 0},
       {"\x1b]0;title\ax", 1, 0},            {"\x1b]0;t\x1b\\x", 1, 0},
       {"\x1b(Bx", 1, 0}, {"\xe0\xa4\x95", 1, 0},                 {"\xff", 1, 0},
@@ -76,6 +97,55 @@ TEST_F(TeletypeCells, ControlBytesMoveTheCursor) {
     EXPECT_EQ(cursor_column(), c.column) << c.bytes;
     EXPECT_EQ(cursor_row(), c.row) << c.bytes;
   }
+}
+
+TEST_F(TeletypeCells, ACommandsBareLineFeedKeepsTheColumn) {
+  dos::console_write("ab\n", 3);
+  EXPECT_EQ(cursor_column(), 2);
+  EXPECT_EQ(cursor_row(), 1);
+}
+
+TEST_F(TeletypeCells, ABelRingsTheBellOncePerWrite) {
+  dos::printf("\a");
+  dos::console_write("x\a\ay", 4);
+  dos::console_write("\x1b]0;title\a", 12);  // the end of a sequence, not a bell
+  EXPECT_EQ(testing_support::bells(), 2);
+}
+
+// The rows output uses, for the shell to put its next line below them.
+TEST_F(TeletypeCells, OutputBottomIsBelowTheLowestRowUsed) {
+  const struct {
+    const char* what;
+    int start_row;
+    std::string bytes;
+    int bottom;  // pixels, VGA rows of 16
+  } cases[] = {
+      {"nothing", 3, "", -1},
+      {"only a bell and a sequence", 3, "\a\x1b[1m", -1},
+      {"a line", 3, "one\r\n", 64},
+      {"text with no line end", 3, "one", 64},
+      {"an empty line", 3, "\r\n", 64},
+      {"two lines", 3, "one\r\ntwo\r\n", 80},
+      {"a line longer than the row", 3, std::string(81, 'x'), 80},
+      {"lines that scroll", 28, "a\r\nb\r\nc\r\nd\r\n", 480 - 16},
+  };
+  for (const auto& c : cases) {
+    dos::place_output(c.start_row * 16);
+    dos::watch_output();
+    dos::console_write(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(dos::output_bottom(), c.bottom) << c.what;
+  }
+}
+
+TEST_F(TeletypeCells, PlacingOutputPastTheLastRowScrolls) {
+  bgi::setcolor(2);
+  bgi::line(0, 100, 639, 100);
+  const long scrolled = dos::console_scrolled();
+  dos::place_output(479 + 2 * 16);  // two rows past the last
+  EXPECT_EQ(cursor_row(), 29);
+  EXPECT_EQ(cursor_column(), 0);
+  EXPECT_EQ(platform::screen().framebuffer.get(5, 100 - 48), 2);
+  EXPECT_EQ(dos::console_scrolled() - scrolled, 48);
 }
 
 TEST_F(TeletypeCells, CharactersAreDrawnInLightGreyAtTheCursor) {

@@ -26,6 +26,7 @@ constexpr int text_width = text_columns * 8;
 constexpr int text_height = text_rows * 16;
 constexpr std::uint64_t frame_ms = 16;  // presents at most about 60 times a second
 constexpr std::uint64_t blink_ms = 250;  // the text cursor's half period, near the PC's
+constexpr std::uint64_t flash_ms = 100;  // the visual bell: the picture shown inverted
 
 bool cursor_phase() { return (SDL_GetTicks64() / blink_ms) % 2 == 0; }
 
@@ -130,10 +131,11 @@ int SdlBackend::wait_key() {
     }
     if (state_ == State::closed) return 27;  // closed: Escape again and again
     if (needs_present()) present();
-    // In text mode wake up in time to blink the cursor.
+    // In text mode wake up in time to blink the cursor; during a flash, to end it.
+    int timeout = screen().graphics ? 1000 : static_cast<int>(blink_ms / 2);
+    if (flashing()) timeout = static_cast<int>(flash_until_ - SDL_GetTicks64()) + 1;
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, screen().graphics ? 1000 : static_cast<int>(blink_ms / 2)))
-      handle(e);
+    if (SDL_WaitEventTimeout(&e, timeout)) handle(e);
   }
 }
 
@@ -155,6 +157,14 @@ void SdlBackend::tick() {
   pump();
   if (needs_present()) present();
 }
+
+// A visual bell, so that a refused key is seen; it needs no sound device.
+void SdlBackend::bell() {
+  if (state_ != State::open) return;
+  flash_until_ = SDL_GetTicks64() + flash_ms;
+}
+
+bool SdlBackend::flashing() const { return SDL_GetTicks64() < flash_until_; }
 
 void SdlBackend::pump() {
   SDL_Event e;
@@ -220,7 +230,7 @@ void SdlBackend::close_window() {
 bool SdlBackend::needs_present() const {
   const Screen& s = screen();
   return dirty_ || s.changes != shown_changes_ || s.graphics != shown_graphics_ ||
-         (!s.graphics && cursor_phase() != shown_cursor_);
+         (!s.graphics && cursor_phase() != shown_cursor_) || flashing() != shown_flash_;
 }
 
 void SdlBackend::draw_text_grid(bool cursor) {
@@ -257,6 +267,7 @@ void SdlBackend::present() {
   shown_changes_ = s.changes;
   shown_graphics_ = s.graphics;
   shown_cursor_ = cursor;
+  shown_flash_ = flashing();
   dirty_ = false;
   last_present_ = SDL_GetTicks64();
 
@@ -289,8 +300,13 @@ void SdlBackend::present() {
     canvas = converted;
   }
   std::uint32_t colours[16];
-  for (int i = 0; i < 16; ++i)
-    colours[i] = SDL_MapRGB(canvas->format, palette[i].r, palette[i].g, palette[i].b);
+  for (int i = 0; i < 16; ++i) {
+    const Rgb c = palette[i];
+    colours[i] = shown_flash_ ? SDL_MapRGB(canvas->format, static_cast<std::uint8_t>(255 - c.r),
+                                           static_cast<std::uint8_t>(255 - c.g),
+                                           static_cast<std::uint8_t>(255 - c.b))
+                              : SDL_MapRGB(canvas->format, c.r, c.g, c.b);
+  }
 
   const Placement at = fit(canvas->w, canvas->h);
   // The bars around the picture.

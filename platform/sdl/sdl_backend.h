@@ -31,6 +31,7 @@ class SdlBackend final : public Backend {
   void text_output(const char* data, std::size_t size) override;
   void tick() override;
   void unread(const std::vector<int>& codes) override;
+  void bell() override;
 
   // Opens the window now if it is not open yet; false when there is none (no display).
   bool open();
@@ -43,6 +44,7 @@ class SdlBackend final : public Backend {
   void pump();                      // every waiting window event handled, keys queued
   void handle(const SDL_Event& e);
   bool needs_present() const;
+  bool flashing() const;            // the bell's flash is on
   void present();
   void close_window();
   void paste(char* utf8);  // takes SDL's string and frees it
@@ -62,6 +64,8 @@ class SdlBackend final : public Backend {
   bool dirty_ = true;                      // the window needs a redraw whatever changed
   std::uint64_t last_present_ = 0;         // SDL_GetTicks64 of the last present
   std::uint64_t last_pump_ = 0;
+  std::uint64_t flash_until_ = 0;          // SDL_GetTicks64 at which the bell's flash ends
+  bool shown_flash_ = false;
 };
 
 }  // namespace platform::sdl

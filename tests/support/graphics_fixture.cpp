@@ -32,7 +32,21 @@ int key_pipe(const std::string& keys) {
   return fds[0];
 }
 
+int& bell_count() {
+  static int n = 0;
+  return n;
+}
+
+// The headless backend, counting the bells it is asked to ring.
+class BellCounter final : public platform::HeadlessBackend {
+ public:
+  using HeadlessBackend::HeadlessBackend;
+  void bell() override { ++bell_count(); }
+};
+
 }  // namespace
+
+int bells() { return bell_count(); }
 
 void start_graphics(platform::Adapter adapter, const std::string& keys) {
   platform::Settings s;
@@ -40,7 +54,8 @@ void start_graphics(platform::Adapter adapter, const std::string& keys) {
   s.adapter = adapter;
   platform::set_settings(s);
   platform::reset_screen();
-  platform::set_backend(std::make_unique<platform::HeadlessBackend>(key_pipe(keys)));
+  platform::set_backend(std::make_unique<BellCounter>(key_pipe(keys)));
+  bell_count() = 0;
   reset_globals();
   std::int16_t driver = bgi::detect, mode = 0;
   bgi::initgraph(&driver, &mode, "");

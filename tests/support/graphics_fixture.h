@@ -13,6 +13,8 @@ namespace testing_support {
 // Starts graphics on the given adapter with a headless backend whose keys are `keys`.
 void start_graphics(platform::Adapter adapter = platform::Adapter::vga,
                     const std::string& keys = "");
+// The bells the backend has been asked to ring since start_graphics.
+int bells();
 // Leaves graphics mode again (no screenshot).
 void stop_graphics();
 

@@ -10,6 +10,9 @@
 #include "shell/globals.h"
 #include "tests/support/graphics_fixture.h"
 
+extern const unsigned char embedded_glyph_file[];
+extern const unsigned long embedded_glyph_file_size;
+
 namespace testing_support {
 
 std::string marker_glyph_file() {
@@ -23,9 +26,9 @@ std::string marker_glyph_file() {
   return bytes;
 }
 
-void ShellTest::start(const std::string& keys) {
+void ShellTest::start(const std::string& keys, platform::Adapter adapter) {
   if (fp) TearDown();
-  start_graphics(platform::Adapter::vga, keys);
+  start_graphics(adapter, keys);
   static const std::string glyphs = marker_glyph_file();
   fp = dos::fopen_memory(reinterpret_cast<const unsigned char*>(glyphs.data()), glyphs.size());
   ::setenv("COMSPEC", "/bin/sh", 0);
@@ -41,6 +44,12 @@ void ShellTest::start(const std::string& keys) {
   bgi::setcolor(2);
   x = 0;
   y = 0;
+}
+
+void ShellTest::draw_real_glyphs() {
+  bgi::set_recorder(nullptr);
+  dos::fclose(fp);
+  fp = dos::fopen_memory(embedded_glyph_file, embedded_glyph_file_size);
 }
 
 void ShellTest::TearDown() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/bgi.h"
+#include "platform/settings.h"
 
 namespace testing_support {
 
@@ -24,7 +25,10 @@ class ShellTest : public ::testing::Test {
   void TearDown() override;
 
   // Restarts with these keys waiting (for commands that read keys).
-  void start(const std::string& keys);
+  void start(const std::string& keys, platform::Adapter adapter = platform::Adapter::vga);
+  // Draws pixels (instead of recording calls) with the glyph file the program carries
+  // instead of the markers: for tests of the picture.
+  void draw_real_glyphs();
 
   // Runs one submitted line through the interpreter at the cursor.
   void run(const std::string& line);
