@@ -107,8 +107,8 @@ TEST_F(TeletypeCells, ACommandsBareLineFeedKeepsTheColumn) {
 
 TEST_F(TeletypeCells, ABelRingsTheBellOncePerWrite) {
   dos::printf("\a");
-  dos::console_write("x\a\ay", 4);
-  dos::console_write("\x1b]0;title\a", 12);  // the end of a sequence, not a bell
+  for (const std::string bytes : {"x\a\ay", "\x1b]0;title\a"})  // a sequence's end is no bell
+    dos::console_write(bytes.data(), bytes.size());
   EXPECT_EQ(testing_support::bells(), 2);
 }
 
