@@ -133,7 +133,8 @@ int SdlBackend::wait_key() {
     if (needs_present()) present();
     // In text mode wake up in time to blink the cursor; during a flash, to end it.
     int timeout = screen().graphics ? 1000 : static_cast<int>(blink_ms / 2);
-    if (flashing()) timeout = static_cast<int>(flash_until_ - SDL_GetTicks64()) + 1;
+    if (const std::uint64_t now = SDL_GetTicks64(); now < flash_until_)
+      timeout = static_cast<int>(flash_until_ - now) + 1;
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, timeout)) handle(e);
   }
