@@ -124,6 +124,7 @@ TEST_F(TeletypeCells, OutputBottomIsBelowTheLowestRowUsed) {
       {"only a bell and a sequence", 3, "\a\x1b[1m", -1},
       {"a line", 3, "one\r\n", 64},
       {"text with no line end", 3, "one", 64},
+      {"Devanagari with no line end", 3, "\xe0\xa4\xa8\xe0\xa4\xae", 64},
       {"an empty line", 3, "\r\n", 64},
       {"two lines", 3, "one\r\ntwo\r\n", 80},
       {"a line longer than the row", 3, std::string(81, 'x'), 80},
