@@ -1,12 +1,14 @@
 // The prompt and key loop, and the line advance that every command shares.
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "commands/commands.h"
 #include "glyph/glyph.h"
 #include "platform/bgi.h"
 #include "platform/console.h"
 #include "platform/drives.h"
+#include "platform/utf8_keys.h"
 #include "shell/globals.h"
 #include "shell/shell.h"
 
@@ -30,6 +32,10 @@ int longest_prompt() { return right_edge / glyph::T(7.5) - typing_room; }
 void makeprompt(char* urprompt) {
   char cwd[4096];
   if (!dos::getcwd(cwd, sizeof cwd)) std::strcpy(cwd, "?:\\");
+  // A directory named in UTF-8 Devanagari is shown as the keys that draw it (never more
+  // bytes than the name), so its prompt looks like that of a folder named in keys.
+  const std::string shown = platform::display_keys(cwd);
+  if (shown.size() < sizeof cwd) std::memcpy(cwd, shown.c_str(), shown.size() + 1);
   const std::size_t len = std::strlen(cwd);
   const std::size_t longest = static_cast<std::size_t>(longest_prompt());  // < prompt_room
   if (len + 2 <= longest) {

@@ -1,6 +1,7 @@
 // Hindi from outside the shell: UTF-8 Devanagari in files is shown as the keys that draw it,
 // and everything else exactly as before.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -8,11 +9,13 @@
 #include "glyph/console_hindi.h"
 #include "platform/bgi.h"
 #include "platform/console.h"
+#include "platform/drives.h"
 #include "platform/screen.h"
 #include "platform/teletype.h"
 #include "platform/textfile.h"
 #include "platform/utf8_keys.h"
 #include "shell/globals.h"
+#include "shell/shell.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/shell_fixture.h"
 
@@ -70,6 +73,18 @@ TEST_F(HindiFiles, ZhapOfUtf8LooksExactlyLikeZhapOfItsKeys) {
   const std::vector<bgi::Call> from_keys = zhap("kahani.txt", "MeRa NaM KML HE\x8b\r\nMEm gR Ja RHa HUn\r\n");
   EXPECT_FALSE(from_utf8.empty());
   EXPECT_TRUE(from_utf8 == from_keys);
+}
+
+TEST_F(HindiFiles, APromptInADevanagariFolderIsThePromptOfItsKeys) {
+  ::mkdir((root + "/मेरा").c_str(), 0755);
+  ::mkdir((root + "/MeRa").c_str(), 0755);
+  char devanagari[150], keys[150];
+  ASSERT_EQ(dos::chdir("मेरा"), 0);
+  makeprompt(devanagari);
+  ASSERT_EQ(dos::chdir("..\\MeRa"), 0);
+  makeprompt(keys);
+  EXPECT_STREQ(devanagari, "C:\\MeRa\\>");
+  EXPECT_STREQ(keys, devanagari);
 }
 
 // A console that notes what the teletype puts where: plain cells as themselves, and each
