@@ -15,16 +15,22 @@ std::string check_glyph_file(dos::File* f) {
     ++records;
     if (r.control != 'I' && r.control != 'l' && r.control != 'L') ++inert;
   }
+  const bool read_failed = dos::ferror(f) != 0;
   dos::fseek(f, 0, SEEK_SET);
+  // What was read cannot be judged: a read error is named as itself, not as damage.
+  if (read_failed)
+    return "a read error stopped the check after " + std::to_string(records) +
+           " records; glyphs past it may not draw";
   std::string problems;
   auto add = [&](const std::string& p) { problems += (problems.empty() ? "" : "; ") + p; };
   if (f->whole && f->data.size() % sizeof r != 0)
     add(std::to_string(f->data.size() % sizeof r) + " bytes after the last whole record are ignored");
   if (records == 0) add("it holds no stroke records, so only digits will show");
-  // A byte lost or added shifts every later record: most then carry no known opcode.
-  if (inert > 0)
+  // Inert records are legal (they draw nothing). Only when most records are inert is it
+  // worth a word: a byte lost or added shifts every later record off its opcode.
+  if (inert * 2 > records)
     add(std::to_string(inert) + " of " + std::to_string(records) +
-        " records have no move or line opcode (a damaged or foreign file?)");
+        " records have no move or line opcode and draw nothing");
   return problems;
 }
 

@@ -7,8 +7,9 @@
 
 namespace glyph {
 
-// What is wrong with the glyph stream, or "" when it reads as whole stroke records with
-// known opcodes. Rewinds the stream before returning.
+// What is wrong with the glyph stream, or "" when it reads as whole stroke records of which
+// at most half are inert. A read error is reported as one. Rewinds the stream before
+// returning.
 std::string check_glyph_file(dos::File* f);
 
 }  // namespace glyph

@@ -315,6 +315,16 @@ TEST_F(ZarvikTextCli, FailsOnWhatCannotBeReadOrWritten) {
     const std::string err = testing_support::read_file(dir_ + "/err");
     EXPECT_NE(err.find(c.err), std::string::npos) << c.args << ": " << err;
   }
+  // A reader that closed the pipe: more output than the pipe holds, so the write fails
+  // whether the reader is gone before it or after.
+  testing_support::write_file(dir_ + "/big.txt", std::string(300000, 'K'));
+  const std::string piped = "{ '" ZARVIK_BUILD_DIR "/zarvik-text' to-unicode '" + dir_ +
+                            "/big.txt' 2>'" + dir_ + "/err'; echo $? >'" + dir_ + "/status'; } | true";
+  ASSERT_EQ(std::system(piped.c_str()), 0);
+  EXPECT_EQ(testing_support::read_file(dir_ + "/status"), "1\n");
+  EXPECT_NE(testing_support::read_file(dir_ + "/err").find("cannot write standard output: Broken pipe"),
+            std::string::npos)
+      << testing_support::read_file(dir_ + "/err");
   const Result help = run("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: zarvik-text to-unicode"), std::string::npos);

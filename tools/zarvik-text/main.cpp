@@ -6,6 +6,7 @@
 // Output goes to standard output. Status 0 when done, 1 when the input cannot be read or
 // the output cannot be written, 2 for a wrong command line.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -60,6 +61,8 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that has gone away is a write that failed (EPIPE), reported with status 1.
+  std::signal(SIGPIPE, SIG_IGN);
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     if (write_out(help_text)) return 0;
     std::fprintf(stderr, "zarvik-text: cannot write standard output: %s\n", std::strerror(errno));
