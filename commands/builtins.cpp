@@ -9,6 +9,7 @@
 #include "glyph/glyph.h"
 #include "platform/bgi.h"
 #include "platform/drives.h"
+#include "platform/stop.h"
 #include "platform/system.h"
 #include "platform/textfile.h"
 #include "platform/utf8_keys.h"
@@ -44,6 +45,7 @@ void show(Context& c, const std::string& keys) {
 
 // Shows a text file with glyphs: a line feed advances the line, everything else is drawn.
 // A file of UTF-8 Devanagari is shown as the keys that draw it; any other file byte by byte.
+// A break (Ctrl+Break) or the shell's stop ends the display at the next byte.
 void filedisplay(Context& c, const char* name) {
   fp1 = dos::fopen(name, "r");
   if (!fp1) {
@@ -52,7 +54,8 @@ void filedisplay(Context& c, const char* name) {
   }
   platform::Utf8Keys decoder;
   std::string keys;
-  for (int ch; (ch = dos::fgetc(fp1)) != -1;) {
+  for (int ch; !platform::stop_requested() && !platform::break_requested() &&
+               (ch = dos::fgetc(fp1)) != -1;) {
     keys.clear();
     decoder.put(static_cast<unsigned char>(ch), keys);
     show(c, keys);
@@ -125,6 +128,7 @@ void rngbdl(Context& c) {
 }
 
 void feh(Context& c) {
+  const platform::DisplayScope showing;
   if (!listing_command(c.has_arg() ? c.arg() : nullptr, c.txt, line_room)) {
     drawfail(*c.x, *c.y);
     return;
@@ -134,6 +138,7 @@ void feh(Context& c) {
 }
 
 void zhap(Context& c) {
+  const platform::DisplayScope showing;
   if (!c.has_arg()) {
     drawfail(*c.x, *c.y);  // no file named: reported like a file that cannot be opened
     return;

@@ -6,6 +6,7 @@
 #include "glyph/glyph.h"
 #include "glyph/scan.h"
 #include "platform/bgi.h"
+#include "platform/stop.h"
 
 static_assert(std::endian::native == std::endian::little,
               "records are read straight into lng; its x and y are little-endian");
@@ -46,7 +47,8 @@ void drawsingle(std::int16_t kx, std::int16_t ky, std::uint8_t lchr) {
 
   // A line before the glyph's first move starts at the glyph's origin.
   float tx = kx, ty = ky;
-  while (!dos::feof(fp)) {
+  // A stop ends even the scan of a huge glyph file at its next block.
+  while (!dos::feof(fp) && !platform::stop_requested()) {
     if (lng.aksh == lchr) apply(lng, kx, ky, tx, ty);
     // The rest of the buffered records are taken straight from the stream's buffer: the
     // records of other glyphs are passed over (glyph::skip, with vector compares; this is

@@ -7,6 +7,7 @@
 
 #include "platform/backend.h"
 #include "platform/screen.h"
+#include "platform/stop.h"
 
 namespace dos {
 
@@ -122,6 +123,13 @@ int printf(const char* format, ...) {
   return static_cast<int>(out.size());
 }
 
-int getch() { return platform::backend().wait_key(); }
+int getch() {
+  // A break that no display took belongs to nothing.
+  platform::clear_break();
+  // Stopping: Escape, again and again, whatever is typed.
+  if (platform::stop_requested()) return 27;
+  const int key = platform::backend().wait_key();
+  return platform::stop_requested() ? 27 : key;
+}
 
 }  // namespace dos

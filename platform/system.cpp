@@ -23,6 +23,7 @@
 #include "platform/console.h"
 #include "platform/screen.h"
 #include "platform/settings.h"
+#include "platform/stop.h"
 
 namespace dos {
 
@@ -247,26 +248,34 @@ int run_command(const char* line) {
   }
 
   platform::Backend& b = platform::backend();
-  bool terminal_open = true, skip_scan_code = false, stopping = false;
+  bool terminal_open = true, skip_scan_code = false, stopping = false, interrupted = false;
   clock::time_point kill_at{};
   const int exit_fd = exit_descriptor(pid);
   bool data_last_time = false;
   while (!ended(pid)) {
-    if (!stopping && b.closed()) {
-      // The window is gone: the command is stopped, as a terminal's hang-up would.
+    if (!stopping && (platform::stop_requested() || b.closed())) {
+      // The window is gone or the shell is ending: the command is stopped, as a terminal's
+      // hang-up would, and everything it started in its process group with it.
       ::kill(-pid, SIGHUP);
       ::kill(-pid, SIGTERM);
       stopping = true;
       kill_at = clock::now() + stop_grace;
     }
     if (stopping && clock::now() >= kill_at) ::kill(-pid, SIGKILL);
+    // Ctrl+Break interrupts the command as Ctrl+C on its terminal would.
+    if (!interrupted && platform::break_requested()) {
+      ::kill(-pid, SIGINT);
+      interrupted = true;
+    }
     if (!headless && !stopping) pass_keys(b, master, skip_scan_code);
     // While output keeps coming it is read at once; otherwise the wait is for output, for
     // the end of the command, or for idle_poll_ms to look at keys and the window again.
     Read r = data_last_time && terminal_open ? read_output(master) : Read::nothing;
     if (r == Read::nothing) {
-      pollfd p[2] = {{terminal_open ? master : -1, POLLIN, 0}, {exit_fd, POLLIN, 0}};
-      if (::poll(p, 2, idle_poll_ms) > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR)))
+      pollfd p[3] = {{terminal_open ? master : -1, POLLIN, 0},
+                     {exit_fd, POLLIN, 0},
+                     {stopping ? -1 : platform::stop_descriptor(), POLLIN, 0}};
+      if (::poll(p, 3, idle_poll_ms) > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR)))
         r = read_output(master);
     }
     if (r == Read::closed) terminal_open = false;
@@ -278,9 +287,10 @@ int run_command(const char* line) {
   close_fd(kept_slave);  // now the terminal hangs up as soon as the command's side is gone
 
   // What the command wrote just before it ended may still be on its way. A background
-  // process still holding the terminal does not keep the shell waiting for long.
+  // process still holding the terminal does not keep the shell waiting for long, and a shell
+  // that is ending does not wait for it at all.
   const clock::time_point give_up = clock::now() + drain_limit;
-  while (terminal_open && clock::now() < give_up && show_output(master, drain_idle_ms) == Read::data) {
+  while (terminal_open && !platform::stop_requested() && clock::now() < give_up && show_output(master, drain_idle_ms) == Read::data) {
   }
   close_fd(master);  // hangs up whatever is left on the terminal
   reap(pid);

@@ -2,7 +2,10 @@
 #include "shell/shell.h"
 #include "shell/startup.h"
 
+#include "platform/stop.h"
+
 int main() {
   platform::start_up();
-  return run_shell();
+  // A run ended by a signal went through its whole shutdown; the status still says why.
+  return platform::exit_status(run_shell());
 }

@@ -7,10 +7,12 @@
 #include "platform/drives.h"
 #include "platform/screen.h"
 #include "platform/settings.h"
+#include "platform/stop.h"
 
 namespace platform {
 
 void start_up() {
+  catch_stop_signals();
   set_settings(read_settings(std::cerr));
   // The PC always had a command processor; a set-but-empty COMSPEC stays missing on purpose.
   if (!std::getenv("COMSPEC")) ::setenv("COMSPEC", "/bin/sh", 1);

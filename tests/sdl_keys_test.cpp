@@ -158,3 +158,31 @@ TEST(KeyMapping, PasteTypesTheKeysThatDrawTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeyMapping, CtrlBreakAlwaysAndCtrlCDuringADisplayAreBreaks) {
+  const struct {
+    const char* what;
+    SDL_Keycode sym;
+    Uint16 mod;
+    bool displaying;
+    bool is_break;
+  } cases[] = {
+      {"Ctrl+Break", SDLK_PAUSE, ctrl, false, true},
+      {"Ctrl+Break at a display", SDLK_PAUSE, KMOD_RCTRL, true, true},
+      {"Pause alone", SDLK_PAUSE, KMOD_NONE, true, false},
+      {"Ctrl+C at a display", SDLK_c, ctrl, true, true},
+      {"Ctrl+C elsewhere is the key", SDLK_c, ctrl, false, false},
+      {"Ctrl+Shift+C", SDLK_c, ctrl | shift, true, false},
+      {"C at a display", SDLK_c, KMOD_NONE, true, false},
+  };
+  for (const auto& c : cases) {
+    SDL_Keysym key{};
+    key.sym = c.sym;
+    key.mod = c.mod;
+    EXPECT_EQ(platform::sdl::is_break(key, c.displaying), c.is_break) << c.what;
+  }
+}
+
+}  // namespace

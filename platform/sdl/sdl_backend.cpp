@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "platform/palette.h"
 #include "platform/screen.h"
 #include "platform/settings.h"
+#include "platform/stop.h"
 #include "platform/sdl/sdl_picture.h"
 
 namespace platform {
@@ -27,6 +29,8 @@ constexpr int text_height = text_rows * 16;
 constexpr std::uint64_t frame_ms = 16;  // presents at most about 60 times a second
 constexpr std::uint64_t blink_ms = 250;  // the text cursor's half period, near the PC's
 constexpr std::uint64_t flash_ms = 100;  // the visual bell: the picture shown inverted
+// A signal does not wake SDL's event wait, so the wait looks at the stop flag this often.
+constexpr int stop_look_ms = 50;
 
 bool cursor_phase() { return (SDL_GetTicks64() / blink_ms) % 2 == 0; }
 
@@ -54,6 +58,8 @@ bool SdlBackend::open() {
   // A shell is not a game: leave the screensaver and the desktop's compositor alone.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // SIGINT and SIGTERM are the shell's own (platform/stop.h), not a quit event of SDL's.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Only drivers that show a picture to someone. Left to itself SDL falls back to its
   // offscreen driver, which would leave the shell waiting for keys from an invisible window.
   // SDL_VIDEODRIVER, when set, is the user's choice and is left alone.
@@ -129,12 +135,13 @@ int SdlBackend::wait_key() {
       keys_.pop_front();
       return code;
     }
-    if (state_ == State::closed) return 27;  // closed: Escape again and again
+    // Closed or stopping: Escape again and again.
+    if (state_ == State::closed || stop_requested()) return 27;
     if (needs_present()) present();
     // In text mode wake up in time to blink the cursor; during a flash, to end it.
-    int timeout = screen().graphics ? 1000 : static_cast<int>(blink_ms / 2);
+    int timeout = screen().graphics ? stop_look_ms : static_cast<int>(blink_ms / 2);
     if (const std::uint64_t now = SDL_GetTicks64(); now < flash_until_)
-      timeout = static_cast<int>(flash_until_ - now) + 1;
+      timeout = std::min(timeout, static_cast<int>(flash_until_ - now) + 1);
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, timeout)) handle(e);
   }
@@ -176,6 +183,10 @@ void SdlBackend::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
       if (state_ != State::open) break;
+      if (is_break(e.key.keysym, displaying())) {
+        request_break();
+        break;
+      }
       // Ctrl+Shift+V pastes, as in a terminal; Ctrl+V alone stays the control code 22.
       if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) &&
           (e.key.keysym.mod & KMOD_SHIFT) && !(e.key.keysym.mod & KMOD_ALT)) {
@@ -226,6 +237,8 @@ void SdlBackend::close_window() {
   SDL_DestroyWindow(window_);
   window_ = nullptr;
   state_ = State::closed;
+  // Whatever runs now ends as it would on a signal, but the run's status stays 0.
+  request_stop();
 }
 
 bool SdlBackend::needs_present() const {

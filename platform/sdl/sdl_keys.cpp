@@ -108,6 +108,12 @@ void type(std::string_view keys, std::deque<int>& out) {
 
 }  // namespace
 
+bool is_break(const SDL_Keysym& key, bool displaying) {
+  if (!(key.mod & KMOD_CTRL)) return false;
+  if (key.sym == SDLK_PAUSE || key.scancode == SDL_SCANCODE_PAUSE) return true;
+  return displaying && key.sym == SDLK_c && !(key.mod & (KMOD_ALT | KMOD_SHIFT));
+}
+
 void KeyMapper::translate(const SDL_Event& event, std::deque<int>& out) {
   if (event.type == SDL_KEYDOWN) key_down(event.key.keysym, out);
   else if (event.type == SDL_KEYUP) key_up(event.key.keysym, out);

@@ -18,6 +18,9 @@
 
 namespace platform::sdl {
 
+// Ctrl+Break (Ctrl with Pause), and Ctrl+C while a file is being shown: a break, no key.
+bool is_break(const SDL_Keysym& key, bool displaying);
+
 class KeyMapper {
  public:
   // Appends the codes of one event (none, one, or 0 and a scan code) to `out`.

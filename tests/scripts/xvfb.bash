@@ -78,3 +78,34 @@ png_size() {
   read -r w h < <(od -An -tu4 --endian=big -j16 -N8 "$1")
   echo "${w}x${h}"
 }
+
+# wm_delete_sender BUILD_DIR: sets $sender to a program that asks a window to close, as a
+# window manager's close button does: a WM_DELETE_WINDOW message. (xdotool's windowclose
+# destroys the window under the program instead, which no desktop does on a click.) It is
+# built from Xlib, which SDL's headers bring, once, into a name of its own and then moved
+# into place, so that scripts running at the same time never see half of it.
+wm_delete_sender() {
+  sender=$1/wm_delete
+  [[ -x $sender ]] && return 0
+  local made=$sender.$$
+  cc -x c -o "$made" - -lX11 <<'C' || { echo "FAIL: could not build the WM_DELETE sender"; exit 1; }
+#include <X11/Xlib.h>
+#include <stdlib.h>
+/* wm_delete WINDOW: asks the window to close, as a window manager's close button does. */
+int main(int argc, char** argv) {
+  Display* d = XOpenDisplay(NULL);
+  if (!d || argc != 2) return 1;
+  XEvent e = {0};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = strtoul(argv[1], NULL, 0);
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
+  XCloseDisplay(d);
+  return 0;
+}
+C
+  mv -f "$made" "$sender"
+}
