@@ -27,8 +27,18 @@ build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# A run that did not end well is reported here in one line instead of make's error dump,
+# and make itself then ends with status 0: 255 means no window could open (the shell has
+# said so on standard error before its banner), above 128 a signal ended the run.
 run: build
-	./$(BUILD)/zarvik
+	@status=0; ./$(BUILD)/zarvik || status=$$?; \
+	  if [ $$status -eq 255 ]; then \
+	    echo "make run: no window could open; ZARVIK_VIDEO=headless make run runs without one" >&2; \
+	  elif [ $$status -gt 128 ]; then \
+	    echo "make run: zarvik ended by signal $$((status - 128)) (status $$status)" >&2; \
+	  elif [ $$status -ne 0 ]; then \
+	    echo "make run: zarvik ended with status $$status" >&2; \
+	  fi
 
 test: test-plain test-asan test-fuzz
 

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -81,6 +82,16 @@ TEST(Faults, NoDisplayStopsWithTheGraphicsErrorAndSaysWhy) {
   EXPECT_NE(r.out.find("\r\nBGI Error: Graphics not initialized (use 'initgraph')\r\n\r\n"),
             std::string::npos);
   EXPECT_NE(r.err.find("ZARVIK_VIDEO=headless"), std::string::npos) << r.err;
+  // Before the banner, in one line: standard error and output in one file show the order.
+  const std::string dir = testing_support::temp_dir("nodisplay");
+  const std::string run = "echo xx | env -u DISPLAY -u WAYLAND_DISPLAY ZARVIK_VIDEO=sdl '" ZARVIK_BINARY
+                          "' >'" + dir + "/both' 2>&1";
+  ASSERT_EQ(std::system(run.c_str()) >> 8, 255);
+  const std::string both = read_file(dir + "/both");
+  EXPECT_EQ(both.rfind("zarvik: no window can open (DISPLAY is not set", 0), 0u) << both;
+  const std::size_t line_end = both.find('\n');
+  EXPECT_NE(both.substr(0, line_end).find("; ZARVIK_VIDEO=headless runs without one"), std::string::npos) << both;
+  EXPECT_NE(both.find("ZARVIK 1.0", line_end), std::string::npos) << both;
 }
 
 }  // namespace

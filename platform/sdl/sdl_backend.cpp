@@ -52,6 +52,16 @@ SdlBackend::~SdlBackend() {
 
 bool SdlBackend::open() {
   if (state_ != State::untried) return state_ == State::open;
+  const bool opened = open_window();
+  // Said at once, before the banner, so that nobody waits at a start screen for a window
+  // that will never come. The run itself goes on as the PC's would, to the graphics error.
+  if (!opened)
+    std::fprintf(stderr, "zarvik: no window can open (%s); ZARVIK_VIDEO=headless runs without one\n",
+                 error_.c_str());
+  return opened;
+}
+
+bool SdlBackend::open_window() {
   // The window surface, not an OpenGL context: it reaches the first frame sooner and
   // costs far less memory, and the picture is a plain software blit anyway.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -41,6 +41,7 @@ class SdlBackend final : public Backend {
  private:
   enum class State { untried, open, failed, closed };
 
+  bool open_window();               // open() without the report of a failure
   void pump();                      // every waiting window event handled, keys queued
   void handle(const SDL_Event& e);
   bool needs_present() const;
