@@ -12,6 +12,7 @@
 #include "platform/screen.h"
 #include "platform/screenshot.h"
 #include "platform/settings.h"
+#include "platform/stop.h"
 
 namespace bgi {
 
@@ -27,7 +28,8 @@ void require_graphics() {
   std::fflush(stdout);
   std::fputs("\r\nBGI Error: Graphics not initialized (use 'initgraph')\r\n\r\n", stdout);
   std::fflush(stdout);
-  std::_Exit(255);
+  // A run that a signal was ending still says so in its status.
+  std::_Exit(platform::exit_status(255));
 }
 
 inline void plot(platform::Framebuffer& fb, int x, int y) {
