@@ -244,8 +244,11 @@ void SdlBackend::unread(const std::vector<int>& codes) {
 
 void SdlBackend::close_window() {
   if (state_ != State::open) return;
-  SDL_DestroyWindow(window_);
-  window_ = nullptr;
+  // Hidden now, destroyed at the end. SDL's X11 event wait wakes itself with an event sent
+  // to the window over a second connection, also for the close event it has just read; a
+  // window destroyed at once can be gone before the server takes that event, and the
+  // BadWindow error then ends the process (status 1) before a file being written is saved.
+  SDL_HideWindow(window_);
   state_ = State::closed;
   // Whatever runs now ends as it would on a signal, but the run's status stays 0.
   request_stop();
