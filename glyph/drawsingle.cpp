@@ -47,8 +47,7 @@ void drawsingle(std::int16_t kx, std::int16_t ky, std::uint8_t lchr) {
 
   // A line before the glyph's first move starts at the glyph's origin.
   float tx = kx, ty = ky;
-  // A stop ends even the scan of a huge glyph file at its next block.
-  while (!dos::feof(fp) && !platform::stop_requested()) {
+  while (!dos::feof(fp)) {
     if (lng.aksh == lchr) apply(lng, kx, ky, tx, ty);
     // The rest of the buffered records are taken straight from the stream's buffer: the
     // records of other glyphs are passed over (glyph::skip, with vector compares; this is
@@ -72,5 +71,8 @@ void drawsingle(std::int16_t kx, std::int16_t ky, std::uint8_t lchr) {
     fp->pos = static_cast<std::size_t>(p - base);
     if (p != start) std::memcpy(&lng, p - 7, sizeof lng);
     dos::fread(&lng, sizeof lng, 1, fp);
+    // A stop ends the scan of a glyph file too big to hold at its next block; a file held
+    // whole is one pass anyway, so what is drawn while the run ends is still whole.
+    if (platform::stop_requested()) break;
   }
 }
