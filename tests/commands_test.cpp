@@ -177,11 +177,18 @@ TEST_F(Dispatch, FehListsWhatItsArgumentNamesOnTheDrive) {
   write_file(root + "/sub/inner.txt", "1");
   write_file(root + "/One.TXT", "1");
   write_file(root + "/two.dat", "2");
+  // The DOS line `dir L\NAME > urdir` may have 123 characters, whatever the host path; a
+  // name longer than the screen line is listed on lines of 58.
+  const std::string longest = "L\\" + std::string(109, 'n'), too_long = longest + "n";
+  ::mkdir((root + "/L").c_str(), 0755);
+  write_file(root + "/L/" + longest.substr(2), "");
+  write_file(root + "/L/" + too_long.substr(2), "");
+  const std::string longest_listed = std::string(58, 'n') + "\n" + std::string(51, 'n') + "\n";
   struct Case {
-    const char* line;
+    std::string line;
     const char* listing;  // nullptr: the failure message
   } cases[] = {
-      {"FEH", "One.TXT  sub  two.dat  urdir\n"},
+      {"FEH", "L  One.TXT  sub  two.dat  urdir\n"},
       {"FEH sub", "inner.txt\n"},
       {"FEH SUB\\INNER.TXT", "inner.txt\n"},
       {"FEH *.txt", "One.TXT\n"},
@@ -192,6 +199,8 @@ TEST_F(Dispatch, FehListsWhatItsArgumentNamesOnTheDrive) {
       {"FEH -l", nullptr},
       {"FEH x;rm", nullptr},
       {"FEH ..", nullptr},
+      {"FEH " + longest, longest_listed.c_str()},
+      {"FEH " + too_long, nullptr},
   };
   for (const Case& c : cases) {
     write_file(root + "/urdir", "");
