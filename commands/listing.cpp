@@ -1,5 +1,7 @@
 // FEH's listing: what the argument names on the drive, listed by the host's `dir` into a
 // fresh `urdir` in the current directory.
+#include "platform/listing.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -13,7 +15,6 @@
 
 #include "commands/commands.h"
 #include "platform/drives.h"
-#include "platform/listing.h"
 
 namespace cmd {
 
@@ -42,7 +43,8 @@ std::vector<std::string> matching(int dir, const std::string& pattern) {
   }
   while (const dirent* e = ::readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    if (::fnmatch(pattern.c_str(), e->d_name, FNM_PERIOD | FNM_CASEFOLD) == 0) names.emplace_back(e->d_name);
+    if (::fnmatch(pattern.c_str(), e->d_name, FNM_PERIOD | FNM_CASEFOLD) == 0)
+      names.emplace_back(e->d_name);
   }
   ::closedir(d);
   return names;
@@ -86,7 +88,8 @@ int fresh_urdir() {
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temporary = ".urdir." + std::to_string(::getpid()) + "." + std::to_string(attempt);
-    fd = ::openat(here.fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd = ::openat(here.fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  0666);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd >= 0 && ::renameat(here.fd, temporary.c_str(), here.fd, here.name.c_str()) != 0) {
@@ -114,7 +117,8 @@ bool listing_command(const char* arg, char* out, int room) {
   std::string command = "dir";
   if (arg) command += std::string(" ") + arg;
   command += " > urdir";
-  if (command.size() > longest_line || command.size() >= static_cast<std::size_t>(room)) return false;
+  if (command.size() > longest_line || command.size() >= static_cast<std::size_t>(room))
+    return false;
   std::memcpy(out, command.c_str(), command.size() + 1);
   return true;
 }

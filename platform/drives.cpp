@@ -246,7 +246,10 @@ std::optional<Resolved> resolve(const char* dos_path, bool for_create, bool from
     const std::string& token = tokens[i];
     const bool last = i + 1 == tokens.size();
     if (token == "..") {
-      if (r.parts.empty()) return fail();  // above the root
+      if (r.parts.empty()) {
+        errno = ENOENT;  // above the root
+        return fail();
+      }
       r.parts.pop_back();
       close_fd(dir);
       continue;
@@ -409,7 +412,8 @@ void install(const std::array<std::optional<std::string>, 26>& roots,
         part += (*here)[i];
       }
     }
-    const int fd = open_beneath(drive.root_fd, join(drive.cwd), O_PATH | O_DIRECTORY, 0, drive.resolve());
+    const int fd =
+        open_beneath(drive.root_fd, join(drive.cwd), O_PATH | O_DIRECTORY, 0, drive.resolve());
     if (fd >= 0) {
       close_fd(drive.cwd_fd);
       drive.cwd_fd = fd;

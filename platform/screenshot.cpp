@@ -21,8 +21,10 @@ namespace {
 // planted under the name, and a name already taken is passed over.
 int create_temporary(int dir, const std::string& base, std::string& name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".partial";
-    const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    name = "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) +
+           ".partial";
+    const int fd =
+        ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -36,7 +38,9 @@ bool write_screenshot(const std::string& path, const Framebuffer& fb, std::strin
   // only a missing target or a regular file is replaced. A device, a FIFO, a link or a
   // directory at the path is left as it is.
   const std::size_t slash = path.rfind('/');
-  const std::string dir_name = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string dir_name = slash == std::string::npos ? "."
+                               : slash == 0                ? "/"
+                                                           : path.substr(0, slash);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   if (base.empty()) {
     why = "the path names no file";
@@ -99,8 +103,10 @@ bool write_screenshot(const std::string& path, const Framebuffer& fb, std::strin
   png_destroy_write_struct(&png, &info);
   const bool closed = std::fclose(f) == 0;
   // Looked at again: what came to the path while the picture was written is left alone too.
-  const bool replaceable = ::fstatat(dir, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(st.st_mode);
-  const bool renamed = closed && replaceable && ::renameat(dir, partial.c_str(), dir, base.c_str()) == 0;
+  const bool replaceable =
+      ::fstatat(dir, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(st.st_mode);
+  const bool renamed =
+      closed && replaceable && ::renameat(dir, partial.c_str(), dir, base.c_str()) == 0;
   if (!renamed) {
     why = !replaceable ? "it is not a regular file; left as it is" : std::strerror(errno);
     ::unlinkat(dir, partial.c_str(), 0);

@@ -66,7 +66,9 @@ int run_shell() {
   // Unlike the PC, a start from a directory without the glyph file still draws every glyph;
   // a data.dat that cannot be used (a FIFO, a device, a link off the drive) is named.
   if (!fp) {
-    if (errno != ENOENT) std::fprintf(stderr, "zarvik: data.dat %s; drawing with the built-in glyphs\n", unusable(errno));
+    if (errno != ENOENT)
+      std::fprintf(stderr, "zarvik: data.dat %s; drawing with the built-in glyphs\n",
+                   unusable(errno));
     fp = dos::fopen_memory(embedded_glyph_file, embedded_glyph_file_size);
   }
   // The run goes on with whatever the file draws; a damaged one is named, off the screen.

@@ -2,9 +2,8 @@
 // swapped while the shell opens them. Whatever a row does, the canary outside the drive keeps
 // its bytes and its modification time, nothing appears beside it, and the screen shows the
 // failure message, the file inside the drive, or the listing of the drive.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -55,8 +54,10 @@ struct Outside {
     for (const char* name : {"canary", "t"}) {
       const std::string path = dir + "/" + name;
       struct stat st;
-      if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) problems += std::string(name) + " replaced; ";
-      else if (st.st_mtim.tv_sec != 1'000'000'000) problems += std::string(name) + " written; ";
+      if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        problems += std::string(name) + " replaced; ";
+      else if (st.st_mtim.tv_sec != 1'000'000'000)
+        problems += std::string(name) + " written; ";
       if (read_file(path) != canary_bytes) problems += std::string(name) + " changed; ";
     }
     std::size_t entries = 0;
@@ -66,7 +67,9 @@ struct Outside {
   }
 };
 
-void link(const std::string& target, const std::string& path) { ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0) << path; }
+void link(const std::string& target, const std::string& path) {
+  ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0) << path;
+}
 void fifo(const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path; }
 
 class Attack : public testing_support::ShellTest {
@@ -92,13 +95,18 @@ struct Row {
   const char* first;  // run before the attack (nullptr: none)
   std::function<void(const std::string& root, const std::string& out)> meanwhile;
   const char* line;
-  const char* keys;     // typed into LIKHO
+  const char* keys;  // typed into LIKHO
   Shows shows;
-  const char* listing;  // urdir afterwards, for Shows::listing
+  const char* listing;            // urdir afterwards, for Shows::listing
   const char* written = nullptr;  // where LIKHO's text must have gone, below the root
 };
 
 const auto none = [](const std::string&, const std::string&) {};
+const auto dl_to_sub = [](const std::string& r, const std::string&) { link("sub", r + "/dl"); };
+const auto dl_repointed_out = [](const std::string& r, const std::string& o) {
+  fs::remove(r + "/dl");
+  link(o, r + "/dl");
+};
 
 const Row rows[] = {
     // FEH may list nothing but the drive.
@@ -126,8 +134,9 @@ const Row rows[] = {
      "ZHAP linkout\\t", "", Shows::failure, nullptr},
     {"ZHAP of a link to the canary", [](auto& r, auto& o) { link(o + "/canary", r + "/c"); },
      nullptr, none, "ZHAP c", "", Shows::failure, nullptr},
-    {"ZHAP of an absolute link, even to a file inside", [](auto& r, auto&) { link(r + "/t", r + "/abs"); },
-     nullptr, none, "ZHAP abs", "", Shows::failure, nullptr},
+    {"ZHAP of an absolute link, even to a file inside",
+     [](auto& r, auto&) { link(r + "/t", r + "/abs"); }, nullptr, none, "ZHAP abs", "",
+     Shows::failure, nullptr},
     {"ZHAP of a link climbing above the current directory, inside",
      [](auto& r, auto&) { link("../t", r + "/sub/up"); }, "BDLFEH sub", none, "ZHAP up", "",
      Shows::inside, nullptr},
@@ -136,18 +145,18 @@ const Row rows[] = {
     {"LIKHO over a link to the canary", [](auto& r, auto& o) { link(o + "/canary", r + "/c"); },
      nullptr, none, "LIKHO c", "pwned\x1b", Shows::failure, nullptr},
     // A directory link re-pointed out after BDLFEH took it; the root swapped for a link.
-    {"ZHAP in a directory re-pointed out", [](auto& r, auto&) { link("sub", r + "/dl"); },
-     "BDLFEH dl", [](auto& r, auto& o) { fs::remove(r + "/dl"); link(o, r + "/dl"); }, "ZHAP t", "",
+    {"ZHAP in a directory re-pointed out", dl_to_sub, "BDLFEH dl", dl_repointed_out, "ZHAP t", "",
      Shows::inside, nullptr},
-    {"LIKHO in a directory re-pointed out", [](auto& r, auto&) { link("sub", r + "/dl"); },
-     "BDLFEH dl", [](auto& r, auto& o) { fs::remove(r + "/dl"); link(o, r + "/dl"); }, "LIKHO canary",
-     "pwned\x1b", Shows::inside, nullptr, "sub/canary"},
-    {"ZHAP back through a directory re-pointed out", [](auto& r, auto&) { link("sub", r + "/dl"); },
-     "BDLFEH dl", [](auto& r, auto& o) { fs::remove(r + "/dl"); link(o, r + "/dl"); },
+    {"LIKHO in a directory re-pointed out", dl_to_sub, "BDLFEH dl", dl_repointed_out,
+     "LIKHO canary", "pwned\x1b", Shows::inside, nullptr, "sub/canary"},
+    {"ZHAP back through a directory re-pointed out", dl_to_sub, "BDLFEH dl", dl_repointed_out,
      "ZHAP ..\\dl\\t", "", Shows::failure, nullptr},
     {"ZHAP with the drive's root swapped for a link out", none, nullptr,
-     [](auto& r, auto& o) { fs::rename(r, r + ".moved"); link(o, r); }, "ZHAP \\t", "",
-     Shows::inside, nullptr},
+     [](auto& r, auto& o) {
+       fs::rename(r, r + ".moved");
+       link(o, r);
+     },
+     "ZHAP \\t", "", Shows::inside, nullptr},
     // What would hang: FIFOs and devices.
     {"ZHAP of a FIFO", [](auto& r, auto&) { fifo(r + "/pipe"); }, nullptr, none, "ZHAP pipe", "",
      Shows::failure, nullptr},
@@ -156,8 +165,8 @@ const Row rows[] = {
     {"ZHAP of a directory", none, nullptr, none, "ZHAP sub", "", Shows::failure, nullptr},
     {"ZHAP of /dev/zero on a drive mapped to /dev", none, nullptr, none, "ZHAP D:\\zero", "",
      Shows::failure, nullptr},
-    {"ZHAP of a link to /dev/zero", [](auto& r, auto&) { link("/dev/zero", r + "/z"); }, nullptr, none,
-     "ZHAP z", "", Shows::failure, nullptr},
+    {"ZHAP of a link to /dev/zero", [](auto& r, auto&) { link("/dev/zero", r + "/z"); }, nullptr,
+     none, "ZHAP z", "", Shows::failure, nullptr},
 };
 
 TEST_F(Attack, NothingLeavesTheDrive) {
@@ -214,8 +223,10 @@ TEST_F(Attack, ARacingSwapperNeverReachesOutside) {
   for (int i = 0; i < 300; ++i) {
     calls.clear();
     run("ZHAP t");
-    if (failed()) ++refused;
-    else if (origins().size() == inside_glyphs) ++shown;
+    if (failed())
+      ++refused;
+    else if (origins().size() == inside_glyphs)
+      ++shown;
   }
   const std::string drive = root;
   for (int i = 0; i < 100; ++i) {
@@ -298,8 +309,8 @@ std::string run_shell(const std::string& start, const std::string& drive, const 
                       std::string& err) {
   const std::string dir = temp_dir("run");
   write_file(dir + "/keys", keys);
-  const std::string command = start + " && env ZARVIK_VIDEO=headless ZARVIK_DRIVE_C='" +
-                              drive + "' COMSPEC=/bin/sh timeout 20 '" + ZARVIK_BINARY + "' <'" + dir +
+  const std::string command = start + " && env ZARVIK_VIDEO=headless ZARVIK_DRIVE_C='" + drive +
+                              "' COMSPEC=/bin/sh timeout 20 '" + ZARVIK_BINARY + "' <'" + dir +
                               "/keys' >/dev/null 2>'" + dir + "/err'";
   const int status = std::system(command.c_str());
   err = read_file(dir + "/err");
