@@ -15,28 +15,30 @@ namespace platform {
 
 namespace {
 
-// The host's `dir` counts a line's width in characters of the locale and escapes what it
-// cannot show; in the C locale every byte is one character, as the screen draws them, and
-// bytes past ASCII come out as escapes the glyphs have.
+// UTF-8, so that names of Devanagari come out as themselves (ZHAP draws them); whatever is
+// not a valid, printable character comes out escaped in ASCII.
 std::vector<std::string> listing_environment() {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, "LC_ALL=", 7) != 0) env.emplace_back(*e);
-  env.emplace_back("LC_ALL=C");
+  env.emplace_back("LC_ALL=C.UTF-8");
   return env;
 }
 
-// A name longer than the line is put on lines of its own, `width` characters at a time.
+// A line longer than `width` characters (a long name, or marks `dir` counts as no column)
+// goes on at the start of the next line; a character is never cut.
 std::string fold(const std::string& text, std::size_t width) {
   std::string out;
   std::size_t column = 0;
   for (char ch : text) {
+    const bool continues = (static_cast<unsigned char>(ch) & 0xC0) == 0x80;
     if (ch == '\n') {
       column = 0;
-    } else if (column == width) {
-      out += '\n';
-      column = 1;
-    } else {
+    } else if (!continues) {
+      if (column == width) {
+        out += '\n';
+        column = 0;
+      }
       ++column;
     }
     out += ch == '\t' ? ' ' : ch;
