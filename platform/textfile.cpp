@@ -120,14 +120,16 @@ int not_regular(const struct stat& st) {
   return -1;
 }
 
-// Opens a regular file for reading, without blocking; -1 (errno set) for anything else. The
-// second look, after the open, catches a swap made between the two.
-int open_for_reading(const platform::Location& where, struct stat& st) {
-  if (!look_at(where, st)) return -1;
-  if (!S_ISREG(st.st_mode)) return not_regular(st);
+// The very file that `probe` (an O_PATH descriptor of a regular file) was opened on, opened
+// again with `flags` through /proc, so no swap of the name since can slip something else in.
+// Without /proc the name is opened again and must still be that file.
+int reopen(const platform::Location& where, int probe, int flags, struct stat& st) {
   const dev_t device = st.st_dev;
   const ino_t inode = st.st_ino;
-  const int fd = where.open(O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  char path[48];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", probe);
+  int fd = ::open(path, flags | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) fd = where.open(flags);
   if (fd < 0) return -1;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != device || st.st_ino != inode) {
     ::close(fd);
@@ -137,29 +139,45 @@ int open_for_reading(const platform::Location& where, struct stat& st) {
   return fd;
 }
 
-// Creates or empties a regular file. What is there already is looked at first, so a device
-// or a FIFO is neither opened for writing nor emptied; the file is emptied only once the
-// descriptor is known to be a regular file.
-int open_for_writing(const platform::Location& where, struct stat& st) {
-  if (look_at(where, st)) {
-    if (!S_ISREG(st.st_mode)) return not_regular(st);
-  } else if (errno != ENOENT) {
-    return -1;
-  }
-  const int fd = where.open(O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY, 0666);
-  if (fd < 0) return -1;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    errno = ENODEV;
-    return -1;
-  }
-  if (::ftruncate(fd, 0) != 0 || ::fstat(fd, &st) != 0) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return -1;
-  }
+// The regular file a name stands for, opened with `flags` without blocking; -1 with errno
+// ENOENT when there is none, EISDIR or ENODEV when it is something else. It is looked at
+// first without being opened, so a device or FIFO is never opened at all.
+int open_regular(const platform::Location& where, int flags, struct stat& st) {
+  const int probe = where.open(O_PATH);
+  if (probe < 0) return -1;
+  int fd = -1;
+  if (::fstat(probe, &st) == 0)
+    fd = S_ISREG(st.st_mode) ? reopen(where, probe, flags, st) : not_regular(st);
+  const int error = errno;
+  ::close(probe);
+  errno = error;
   return fd;
+}
+
+int open_for_reading(const platform::Location& where, struct stat& st) {
+  return open_regular(where, O_RDONLY | O_NONBLOCK | O_NOCTTY, st);
+}
+
+// Empties a regular file or makes a new one (O_EXCL: never through a dangling link). The
+// file is emptied only through a descriptor known to be of a regular file.
+int open_for_writing(const platform::Location& where, struct stat& st) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int fd = open_regular(where, O_RDWR | O_NONBLOCK | O_NOCTTY, st);
+    if (fd < 0 && errno == ENOENT) {
+      fd = where.open(O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK | O_NOCTTY, 0666);
+      if (fd < 0 && errno == EEXIST) continue;  // made meanwhile, or a dangling link
+    } else if (fd >= 0 && ::ftruncate(fd, 0) != 0) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return -1;
+    }
+    if (fd < 0 || ::fstat(fd, &st) == 0) return fd;
+    ::close(fd);
+    return -1;
+  }
+  errno = ENOENT;
+  return -1;
 }
 
 // Sees whether a cached file changed on disk since it was read, and reads it again if so.

@@ -208,16 +208,19 @@ TEST_F(Attack, NothingLeavesTheDrive) {
   }
 }
 
-// A name swapped between a file and a link out, as fast as the kernel renames, while ZHAP and
-// LIKHO open it: every open finds the file or is refused, none reaches the canary.
+// A name swapped between a file, a link out and a FIFO, as fast as the kernel renames, while
+// ZHAP and LIKHO open it: every open finds the file or is refused, none reaches the canary
+// and none blocks.
 TEST_F(Attack, ARacingSwapperNeverReachesOutside) {
   fresh();
   link(outside->canary, root + "/tl");
+  fifo(root + "/tf");
   const int dir = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(dir, 0);
   std::atomic<bool> stop{false};
   std::thread swapper([&] {
-    for (int i = 0; i < 2'000'000 && !stop; ++i) ::renameat2(dir, "t", dir, "tl", RENAME_EXCHANGE);
+    for (int i = 0; i < 2'000'000 && !stop; ++i)
+      ::renameat2(dir, "t", dir, i % 2 ? "tl" : "tf", RENAME_EXCHANGE);
   });
   int shown = 0, refused = 0;
   for (int i = 0; i < 300; ++i) {
