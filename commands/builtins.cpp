@@ -8,9 +8,7 @@
 #include "commands/commands.h"
 #include "glyph/glyph.h"
 #include "platform/bgi.h"
-#include "platform/drives.h"
 #include "platform/stop.h"
-#include "platform/system.h"
 #include "platform/textfile.h"
 #include "platform/utf8_keys.h"
 #include "shell/globals.h"
@@ -67,49 +65,7 @@ void filedisplay(Context& c, const char* name) {
   fp1 = nullptr;
 }
 
-bool pattern_character(char ch) { return ch == '*' || ch == '?' || ch == '[' || ch == ']'; }
-
-// The argument as one word of the command processor's language: pattern characters stay
-// live, everything else is quoted so that no character of it is shell syntax.
-std::string quote_argument(const std::string& arg) {
-  std::string out;
-  bool quoted = false;
-  for (char ch : arg) {
-    if (pattern_character(ch)) {
-      if (quoted) out += '\'';
-      quoted = false;
-      out += ch;
-      continue;
-    }
-    if (!quoted) out += '\'';
-    quoted = true;
-    if (ch == '\'') out += "'\\''";
-    else out += ch;
-  }
-  if (quoted) out += '\'';
-  return out;
-}
-
 }  // namespace
-
-bool listing_command(const char* arg, char* out, int room) {
-  std::string command = "dir";
-  if (arg) {
-    std::string word = arg;
-    // A DOS path the drive layer knows is listed by its host name; anything else (a pattern,
-    // a switch) reaches the listing command as it was typed.
-    bool has_pattern = false;
-    for (char ch : word) has_pattern = has_pattern || pattern_character(ch);
-    if (!has_pattern && word[0] != '-') {
-      if (const std::optional<std::string> host = platform::host_path(arg, false)) word = *host;
-    }
-    command += " " + quote_argument(word);
-  }
-  command += " > urdir";
-  if (command.size() >= static_cast<std::size_t>(room)) return false;
-  std::memcpy(out, command.c_str(), command.size() + 1);
-  return true;
-}
 
 void bdlfeh(Context& c) { dos::chdir(c.arg()); }
 
@@ -129,11 +85,12 @@ void rngbdl(Context& c) {
 
 void feh(Context& c) {
   const platform::DisplayScope showing;
-  if (!listing_command(c.has_arg() ? c.arg() : nullptr, c.txt, line_room)) {
+  const char* arg = c.has_arg() ? c.arg() : nullptr;
+  // The line buffer keeps the listing command, as DOS would have run it.
+  if (!listing_command(arg, c.txt, line_room) || !write_listing(arg)) {
     drawfail(*c.x, *c.y);
     return;
   }
-  dos::system(c.txt);
   filedisplay(c, "urdir");
 }
 

@@ -45,8 +45,12 @@ void feh(Context& c);     // list a directory
 void zhap(Context& c);    // show a text file
 void likho(Context& c);   // write a text file
 
-// The text of FEH's listing command for an argument (null: none), or false when it would
-// not fit in the line buffer. The argument reaches the listing command as one argument.
+// FEH's line as DOS would run it, `dir ARG > urdir` (null: no argument), or false when it is
+// longer than a DOS command line (123 characters) or than `room`.
 bool listing_command(const char* arg, char* out, int room);
+// Lists what the DOS path `arg` names (null: the current directory; a pattern in its last
+// part: the matching entries) into a new `urdir` in the current directory, lines at most 58
+// characters. False, with nothing run or written, when the drive layer finds nothing there.
+bool write_listing(const char* arg);
 
 }  // namespace cmd

@@ -1,9 +1,13 @@
 // DOS drives on the host: the drive map, the current directory of each drive, and the
-// turning of DOS paths into host paths (case-insensitive, never leaving a drive's root).
+// finding and opening of DOS paths beneath a drive's root (case-insensitive, and by
+// construction never outside it).
 #include "platform/drives.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
@@ -19,12 +23,58 @@ namespace platform {
 namespace {
 
 // ---------------------------------------------------------------------------------------
+// Opening beneath a directory handle
+// ---------------------------------------------------------------------------------------
+
+// No link reached through /proc (a descriptor's or a process's "magic" link) is followed
+// either: it could lead anywhere on the host.
+constexpr std::uint64_t beneath = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+// For a drive whose root is the host's root nothing lies outside, and an absolute link
+// means what it says.
+constexpr std::uint64_t in_root = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
+
+// openat2(2); glibc has no wrapper for it. A kernel without it gets one line on standard
+// error, once, and every open fails: a check-then-open in its place could be raced outside.
+int open_beneath(int dir, const std::string& path, int flags, mode_t mode, std::uint64_t resolve) {
+  open_how how = {};
+  how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
+  how.mode = (flags & O_CREAT) ? mode : 0;
+  how.resolve = resolve;
+  const char* name = path.empty() ? "." : path.c_str();
+  // EAGAIN: a rename elsewhere raced a `..`; the kernel asks for another try.
+  int fd = -1;
+  for (int tries = 0; tries < 64; ++tries) {
+    fd = static_cast<int>(::syscall(SYS_openat2, dir, name, &how, sizeof how));
+    if (fd >= 0 || (errno != EINTR && errno != EAGAIN)) break;
+  }
+  if (fd < 0 && errno == ENOSYS) {
+    static bool said = false;
+    if (!said)
+      std::cerr << "zarvik: this kernel has no openat2 (Linux 5.6 or later); no file on a "
+                   "drive can be opened safely, so none is\n";
+    said = true;
+    errno = ENOSYS;
+  }
+  return fd;
+}
+
+int duplicate(int fd) { return fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 3); }
+
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+// ---------------------------------------------------------------------------------------
 // The drive table
 // ---------------------------------------------------------------------------------------
 
 struct Drive {
   std::string root;              // host directory, canonical (no symbolic link, no "..")
+  int root_fd = -1;              // handle of the root, O_PATH
   std::vector<std::string> cwd;  // current directory: entry names below the root, as taken
+  int cwd_fd = -1;               // handle of the current directory, opened beneath the root
+  std::uint64_t resolve() const { return root == "/" ? in_root : beneath; }
 };
 
 struct Drives {
@@ -34,19 +84,34 @@ struct Drives {
 
 Drives table;
 
+void clear_table() {
+  for (std::optional<Drive>& d : table.drive) {
+    if (!d) continue;
+    close_fd(d->root_fd);
+    close_fd(d->cwd_fd);
+  }
+  table = Drives{};
+}
+
 int drive_index(char letter) {
   if (letter >= 'a' && letter <= 'z') return letter - 'a';
   if (letter >= 'A' && letter <= 'Z') return letter - 'A';
   return -1;
 }
 
-std::string join(const std::string& root, const std::vector<std::string>& parts) {
-  std::string p = root;
-  for (const std::string& part : parts) {
-    if (p.empty() || p.back() != '/') p += '/';
-    p += part;
+std::string join(const std::vector<std::string>& parts, std::size_t from = 0) {
+  std::string p;
+  for (std::size_t i = from; i < parts.size(); ++i) {
+    if (!p.empty()) p += '/';
+    p += parts[i];
   }
   return p;
+}
+
+std::string host_join(const std::string& root, const std::vector<std::string>& parts) {
+  const std::string below = join(parts);
+  if (below.empty()) return root;
+  return root == "/" ? "/" + below : root + "/" + below;
 }
 
 std::optional<std::string> canonical(const std::string& path) {
@@ -67,7 +132,7 @@ bool is_directory(const std::string& path) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Resolving a DOS path
+// Finding a DOS path
 // ---------------------------------------------------------------------------------------
 
 bool same_ignoring_case(const std::string& a, const char* b) {
@@ -81,14 +146,19 @@ bool same_ignoring_case(const std::string& a, const char* b) {
   return i == a.size() && !b[i];
 }
 
-// The entry of directory `dir` that `name` stands for: itself when it exists with that
-// case, else the one entry equal to it ignoring case. Nothing when missing or ambiguous.
-std::optional<std::string> find_entry(const std::string& dir, const std::string& name) {
+// The entry of the directory `dir` (a handle) that `name` stands for: itself when it exists
+// with that case, else the one entry equal to it ignoring case. Nothing when missing or
+// ambiguous. Only the directory's own entries are looked at; nothing is followed.
+std::optional<std::string> find_entry(int dir, const std::string& name) {
   struct stat st;
-  const std::string exact = join(dir, {name});
-  if (::lstat(exact.c_str(), &st) == 0) return name;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return std::nullopt;
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
+  const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return std::nullopt;
+  DIR* d = ::fdopendir(listing);
+  if (!d) {
+    ::close(listing);
+    return std::nullopt;
+  }
   std::optional<std::string> found;
   int matches = 0;
   while (const dirent* e = ::readdir(d)) {
@@ -103,12 +173,46 @@ std::optional<std::string> find_entry(const std::string& dir, const std::string&
 }
 
 struct Resolved {
-  int drive;
+  int drive = -1;
   std::vector<std::string> parts;  // entry names below the drive's root
-  std::string host;
+  bool from_cwd = false;           // found from the current directory's handle
+  std::size_t cwd_depth = 0;       // how many of `parts` the current directory is
 };
 
-std::optional<Resolved> resolve(const char* dos_path, bool for_create) {
+std::vector<std::string> split_parts(const char* p) {
+  std::vector<std::string> tokens;
+  for (std::string token;; ++p) {
+    if (*p == '\\' || *p == '/' || *p == '\0') {
+      if (!token.empty() && token != ".") tokens.push_back(token);
+      token.clear();
+      if (*p == '\0') break;
+    } else {
+      token += *p;
+    }
+  }
+  return tokens;
+}
+
+// True when the `..` among `tokens` climb above the directory they start from.
+bool climbs_above(const std::vector<std::string>& tokens) {
+  std::size_t below = 0;
+  for (const std::string& t : tokens) {
+    if (t != "..") {
+      ++below;
+    } else if (below > 0) {
+      --below;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Walks a DOS path from the current directory's handle when it starts there and stays below
+// it, else from the root's. Each directory on the way is opened beneath that handle, and
+// names are looked up in it. errno is EXDEV when a link led above the handle.
+std::optional<Resolved> resolve(const char* dos_path, bool for_create, bool from_root) {
+  errno = ENOENT;
   if (!dos_path || !*dos_path) return std::nullopt;
   const char* p = dos_path;
   int d = table.current;
@@ -120,61 +224,173 @@ std::optional<Resolved> resolve(const char* dos_path, bool for_create) {
   if (d < 0 || !table.drive[d]) return std::nullopt;
   const Drive& drive = *table.drive[d];
 
-  Resolved r{d, {}, {}};
-  if (*p != '\\' && *p != '/') r.parts = drive.cwd;
+  Resolved r;
+  r.drive = d;
+  const bool relative = *p != '\\' && *p != '/';
+  if (relative) r.parts = drive.cwd;
+  const std::vector<std::string> tokens = split_parts(p);
+  r.from_cwd = relative && !from_root && drive.cwd_fd >= 0 && !climbs_above(tokens);
+  r.cwd_depth = r.from_cwd ? drive.cwd.size() : 0;
+  const int base = r.from_cwd ? drive.cwd_fd : drive.root_fd;
+  const std::uint64_t how = r.from_cwd ? beneath : drive.resolve();
+  if (base < 0) return std::nullopt;
 
-  std::vector<std::string> tokens;
-  for (std::string token;; ++p) {
-    if (*p == '\\' || *p == '/' || *p == '\0') {
-      if (!token.empty() && token != ".") tokens.push_back(token);
-      token.clear();
-      if (*p == '\0') break;
-    } else {
-      token += *p;
-    }
-  }
-
+  int dir = -1;  // the directory that `r.parts` names, once opened
+  auto fail = [&dir]() -> std::optional<Resolved> {
+    const int error = errno;
+    close_fd(dir);
+    errno = error;
+    return std::nullopt;
+  };
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const std::string& token = tokens[i];
     const bool last = i + 1 == tokens.size();
     if (token == "..") {
-      if (r.parts.empty()) return std::nullopt;  // above the root
+      if (r.parts.empty()) {
+        errno = ENOENT;  // above the root
+        return fail();
+      }
       r.parts.pop_back();
+      close_fd(dir);
       continue;
     }
-    const std::string dir = join(drive.root, r.parts);
+    if (dir < 0) {
+      dir = open_beneath(base, join(r.parts, r.cwd_depth), O_PATH | O_DIRECTORY, 0, how);
+      if (dir < 0) return fail();
+    }
     const std::optional<std::string> entry = find_entry(dir, token);
+    close_fd(dir);
     if (!entry) {
-      if (!(last && for_create) || !is_directory(dir)) return std::nullopt;
+      errno = ENOENT;
+      if (!(last && for_create)) return fail();
       r.parts.push_back(token);  // a new file keeps the case typed
       continue;
     }
     r.parts.push_back(*entry);
-    const std::string host = join(drive.root, r.parts);
-    struct stat st;
-    if (::lstat(host.c_str(), &st) != 0) return std::nullopt;
-    if (S_ISLNK(st.st_mode)) {
-      // Followed only while it stays on the drive; a dangling link could create outside it.
-      const std::optional<std::string> target = canonical(host);
-      if (!target || !inside(drive.root, *target)) return std::nullopt;
+    // A part that more parts follow must be a directory, even when `..` comes next.
+    if (!last) {
+      dir = open_beneath(base, join(r.parts, r.cwd_depth), O_PATH | O_DIRECTORY, 0, how);
+      if (dir < 0) return fail();
     }
-    if (!last && !is_directory(host)) return std::nullopt;
   }
-  r.host = join(drive.root, r.parts);
+  close_fd(dir);
   return r;
+}
+
+std::optional<Resolved> resolve(const char* dos_path, bool for_create) {
+  std::optional<Resolved> r = resolve(dos_path, for_create, false);
+  if (!r && errno == EXDEV) r = resolve(dos_path, for_create, true);
+  return r;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Locations
+// ---------------------------------------------------------------------------------------
+
+Location::Location(Location&& other) noexcept { *this = std::move(other); }
+
+Location& Location::operator=(Location&& other) noexcept {
+  if (this != &other) {
+    close_fd(here_);
+    close_fd(root_);
+    here_ = other.here_;
+    root_ = other.root_;
+    here_path_ = std::move(other.here_path_);
+    root_path_ = std::move(other.root_path_);
+    root_is_host_root_ = other.root_is_host_root_;
+    other.here_ = other.root_ = -1;
+  }
+  return *this;
+}
+
+Location::~Location() {
+  close_fd(here_);
+  close_fd(root_);
+}
+
+int Location::open(int flags, mode_t mode) const {
+  if (root_ < 0) {
+    errno = ENOENT;
+    return -1;
+  }
+  if (here_ >= 0) {
+    const int fd = open_beneath(here_, here_path_, flags, mode, beneath);
+    // A link that climbs above the current directory is taken again along the path as typed
+    // from the root, where it may well stay on the drive.
+    if (fd >= 0 || errno != EXDEV) return fd;
+  }
+  return open_beneath(root_, root_path_, flags, mode, root_is_host_root_ ? in_root : beneath);
+}
+
+struct Locator {
+  static Location make(const Resolved& r) {
+    const Drive& drive = *table.drive[r.drive];
+    Location l;
+    if (r.from_cwd) {
+      l.here_ = duplicate(drive.cwd_fd);
+      l.here_path_ = join(r.parts, r.cwd_depth);
+    }
+    l.root_ = duplicate(drive.root_fd);
+    l.root_path_ = join(r.parts);
+    l.root_is_host_root_ = drive.root == "/";
+    return l;
+  }
+};
+
+std::optional<Location> locate(const char* dos_path, bool for_create) {
+  const std::optional<Resolved> r = resolve(dos_path, for_create);
+  if (!r) return std::nullopt;
+  Location l = Locator::make(*r);
+  if (!l.valid()) return std::nullopt;
+  return l;
+}
+
+Parent open_parent(const char* dos_path) {
+  Parent out;
+  // A path that names a directory as written (`C:\`, `.`, `dir\..`) has no last name.
+  const char* p = dos_path && dos_path[0] && dos_path[1] == ':' ? dos_path + 2 : dos_path;
+  const std::vector<std::string> tokens = split_parts(p ? p : "");
+  if (tokens.empty() || tokens.back() == "..") return out;
+  std::optional<Resolved> r = resolve(dos_path, true);
+  if (!r || r->parts.empty()) return out;
+  out.name = r->parts.back();
+  r->parts.pop_back();  // from the current directory, the path went at least one name below it
+  out.fd = Locator::make(*r).open(O_RDONLY | O_DIRECTORY);
+  return out;
 }
 
 // ---------------------------------------------------------------------------------------
 // Setting up
 // ---------------------------------------------------------------------------------------
 
-void install(const std::array<std::optional<std::string>, 26>& roots, const std::string& start) {
-  table = Drives{};
-  for (int i = 0; i < 26; ++i)
-    if (roots[i]) table.drive[i] = Drive{*roots[i], {}};
+namespace {
 
-  // The start drive is the one whose root holds the start directory; the deepest wins.
-  const std::optional<std::string> here = canonical(start);
+char letter_of(int i) { return static_cast<char>('A' + i); }
+
+// The start drive is the one whose root holds the start directory, the deepest winning, with
+// the rest of the path as its directory. Otherwise the lowest mapped drive, at its root. The
+// process moves to whatever directory the current drive ends up in, so the prompt and where
+// files land agree.
+void install(const std::array<std::optional<std::string>, 26>& roots,
+             const std::optional<std::string>& start, const std::string& why_no_start) {
+  clear_table();
+  for (int i = 0; i < 26; ++i) {
+    if (!roots[i]) continue;
+    Drive drive;
+    drive.root = *roots[i];
+    drive.root_fd = ::open(drive.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (drive.root_fd < 0) {
+      std::cerr << "zarvik: drive " << letter_of(i) << ": " << drive.root
+                << " cannot be opened (" << std::strerror(errno) << "); drive not mapped\n";
+      continue;
+    }
+    drive.cwd_fd = duplicate(drive.root_fd);
+    table.drive[i] = std::move(drive);
+  }
+
+  const std::optional<std::string> here = start ? canonical(*start) : std::nullopt;
   std::size_t best_length = 0;
   for (int i = 0; i < 26 && here; ++i) {
     if (!table.drive[i] || !inside(table.drive[i]->root, *here)) continue;
@@ -184,6 +400,7 @@ void install(const std::array<std::optional<std::string>, 26>& roots, const std:
       best_length = length;
     }
   }
+  std::string problem;
   if (table.current >= 0) {
     Drive& drive = *table.drive[table.current];
     std::string part;
@@ -195,18 +412,29 @@ void install(const std::array<std::optional<std::string>, 26>& roots, const std:
         part += (*here)[i];
       }
     }
-    return;
-  }
-  // Started outside every drive: the lowest mapped drive, at its root.
-  for (int i = 0; i < 26; ++i) {
-    if (table.drive[i]) {
-      table.current = i;
-      if (::chdir(table.drive[i]->root.c_str()) != 0) {
-        // The root vanished since it was mapped; look-ups will fail and say so.
-      }
-      return;
+    const int fd =
+        open_beneath(drive.root_fd, join(drive.cwd), O_PATH | O_DIRECTORY, 0, drive.resolve());
+    if (fd >= 0) {
+      close_fd(drive.cwd_fd);
+      drive.cwd_fd = fd;
+    } else {
+      problem = *here + " cannot be opened (" + std::strerror(errno) + ")";
+      drive.cwd.clear();
     }
+  } else {
+    for (int i = 0; i < 26 && table.current < 0; ++i)
+      if (table.drive[i]) table.current = i;
+    if (!here) problem = why_no_start;
+    else if (table.current >= 0) problem = *here + " is on no drive";
   }
+  if (table.current < 0) return;
+  const Drive& drive = *table.drive[table.current];
+  if (!problem.empty())
+    std::cerr << "zarvik: the start directory " << problem << "; starting at "
+              << letter_of(table.current) << ":\\\n";
+  if (::fchdir(drive.cwd_fd) != 0)
+    std::cerr << "zarvik: cannot enter " << host_join(drive.root, drive.cwd) << ": "
+              << std::strerror(errno) << "\n";
 }
 
 }  // namespace
@@ -214,7 +442,7 @@ void install(const std::array<std::optional<std::string>, 26>& roots, const std:
 void init_drives() {
   std::array<std::optional<std::string>, 26> roots;
   for (int i = 0; i < 26; ++i) {
-    const char letter = static_cast<char>('A' + i);
+    const char letter = letter_of(i);
     std::optional<std::string> fallback;
     if (letter == 'C') {
       if (const char* home = std::getenv("HOME"); home && *home) fallback = canonical(home);
@@ -235,27 +463,33 @@ void init_drives() {
       roots[i] = fallback;
     }
   }
+  // A deleted start directory, or one deeper than PATH_MAX, has no path to map.
   char here[PATH_MAX];
-  install(roots, ::getcwd(here, sizeof here) ? here : "/");
+  if (::getcwd(here, sizeof here)) {
+    install(roots, std::string(here), "");
+  } else {
+    install(roots, std::nullopt, std::string("cannot be found (") + std::strerror(errno) + ")");
+  }
 }
 
 void reset_drives(const std::map<char, std::string>& roots, const std::string& start_dir) {
   std::array<std::optional<std::string>, 26> table_roots;
   for (const auto& [letter, dir] : roots)
     if (const int i = drive_index(letter); i >= 0) table_roots[i] = canonical(dir);
-  install(table_roots, start_dir);
-  if (table.current >= 0) {
-    const Drive& drive = *table.drive[table.current];
-    if (::chdir(join(drive.root, drive.cwd).c_str()) != 0) {
-      // A test handing a missing start directory gets the failures it asked for.
-    }
-  }
+  install(table_roots, start_dir, start_dir + " cannot be found");
 }
 
 std::optional<std::string> host_path(const char* dos_path, bool for_create) {
-  std::optional<Resolved> r = resolve(dos_path, for_create);
+  const std::optional<Resolved> r = resolve(dos_path, for_create);
   if (!r) return std::nullopt;
-  return std::move(r->host);
+  const Location l = Locator::make(*r);
+  const int fd = l.open(O_PATH);
+  if (fd >= 0) {
+    ::close(fd);
+  } else if (!(for_create && errno == ENOENT)) {
+    return std::nullopt;
+  }
+  return host_join(table.drive[r->drive]->root, r->parts);
 }
 
 }  // namespace platform
@@ -265,9 +499,22 @@ namespace dos {
 int chdir(const char* path) {
   using platform::table;
   const std::optional<platform::Resolved> r = platform::resolve(path, false);
-  if (!r || !platform::is_directory(r->host) || ::access(r->host.c_str(), X_OK) != 0) return -1;
-  if (r->drive == table.current && ::chdir(r->host.c_str()) != 0) return -1;
-  table.drive[r->drive]->cwd = r->parts;
+  if (!r) return -1;
+  const platform::Location l = platform::Locator::make(*r);
+  const int found = l.open(O_PATH | O_DIRECTORY);
+  if (found < 0) return -1;
+  // Looking up "." in it needs search permission, as entering it does.
+  int fd = ::openat(found, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ::close(found);
+  if (fd < 0) return -1;
+  platform::Drive& drive = *table.drive[r->drive];
+  if (r->drive == table.current && ::fchdir(fd) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  platform::close_fd(drive.cwd_fd);
+  drive.cwd_fd = fd;
+  drive.cwd = r->parts;
   return 0;
 }
 

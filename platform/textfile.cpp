@@ -106,23 +106,94 @@ bool flush_out(File* f) {
   return true;
 }
 
+// What a name is, looked at without opening it for reading: a device is never opened.
+bool look_at(const platform::Location& where, struct stat& st) {
+  const int probe = where.open(O_PATH);
+  if (probe < 0) return false;
+  const bool ok = ::fstat(probe, &st) == 0;
+  ::close(probe);
+  return ok;
+}
+
+int not_regular(const struct stat& st) {
+  errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+  return -1;
+}
+
+// The very file that `probe` (an O_PATH descriptor of a regular file) was opened on, opened
+// again with `flags` through /proc, so no swap of the name since can slip something else in.
+// Without /proc the name is opened again and must still be that file.
+int reopen(const platform::Location& where, int probe, int flags, struct stat& st) {
+  const dev_t device = st.st_dev;
+  const ino_t inode = st.st_ino;
+  char path[48];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", probe);
+  int fd = ::open(path, flags | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) fd = where.open(flags);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != device || st.st_ino != inode) {
+    ::close(fd);
+    errno = ENODEV;
+    return -1;
+  }
+  return fd;
+}
+
+// The regular file a name stands for, opened with `flags` without blocking; -1 with errno
+// ENOENT when there is none, EISDIR or ENODEV when it is something else. It is looked at
+// first without being opened, so a device or FIFO is never opened at all.
+int open_regular(const platform::Location& where, int flags, struct stat& st) {
+  const int probe = where.open(O_PATH);
+  if (probe < 0) return -1;
+  int fd = -1;
+  if (::fstat(probe, &st) == 0)
+    fd = S_ISREG(st.st_mode) ? reopen(where, probe, flags, st) : not_regular(st);
+  const int error = errno;
+  ::close(probe);
+  errno = error;
+  return fd;
+}
+
+int open_for_reading(const platform::Location& where, struct stat& st) {
+  return open_regular(where, O_RDONLY | O_NONBLOCK | O_NOCTTY, st);
+}
+
+// Empties a regular file or makes a new one (O_EXCL: never through a dangling link). The
+// file is emptied only through a descriptor known to be of a regular file.
+int open_for_writing(const platform::Location& where, struct stat& st) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int fd = open_regular(where, O_RDWR | O_NONBLOCK | O_NOCTTY, st);
+    if (fd < 0 && errno == ENOENT) {
+      fd = where.open(O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK | O_NOCTTY, 0666);
+      if (fd < 0 && errno == EEXIST) continue;  // made meanwhile, or a dangling link
+    } else if (fd >= 0 && ::ftruncate(fd, 0) != 0) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return -1;
+    }
+    if (fd < 0 || ::fstat(fd, &st) == 0) return fd;
+    ::close(fd);
+    return -1;
+  }
+  errno = ENOENT;
+  return -1;
+}
+
 // Sees whether a cached file changed on disk since it was read, and reads it again if so.
 void refresh_whole(File* f) {
   const std::int64_t now = now_ns();
   if (now - f->checked_ns < recheck_ns) return;
   f->checked_ns = now;
+  // Gone, or no regular file any more (a FIFO swapped in): the open stream keeps its bytes.
   struct stat st;
-  if (::stat(f->host_path.c_str(), &st) != 0) return;  // gone: the open stream keeps its bytes
+  if (!look_at(f->where, st) || !S_ISREG(st.st_mode)) return;
   if (st.st_dev == f->device && st.st_ino == f->inode && st.st_size == f->size &&
       mtime_of(st) == f->mtime_ns)
     return;
-  const int fd = ::open(f->host_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
   struct stat now_st;
-  if (::fstat(fd, &now_st) != 0 || !S_ISREG(now_st.st_mode)) {
-    ::close(fd);
-    return;
-  }
+  const int fd = open_for_reading(f->where, now_st);
+  if (fd < 0) return;
   ::close(f->fd);
   f->fd = fd;
   remember_identity(f, now_st);
@@ -145,28 +216,22 @@ File* fopen(const char* name, const char* mode) {
     errno = EINVAL;
     return nullptr;
   }
-  const std::optional<std::string> host = platform::host_path(name, write);
-  if (!host) {
-    errno = ENOENT;
+  std::optional<platform::Location> where = platform::locate(name, write);
+  if (!where) {
+    if (errno != EXDEV && errno != ELOOP && errno != ENOSYS) errno = ENOENT;
     return nullptr;
   }
-  const int fd = write ? ::open(host->c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)
-                       : ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    errno = EISDIR;
-    return nullptr;
-  }
+  const int fd = write ? open_for_writing(*where, st) : open_for_reading(*where, st);
+  if (fd < 0) return nullptr;
   File* f = new File;
   f->fd = fd;
-  f->host_path = *host;
+  f->where = std::move(*where);
   f->writable = write;
   remember_identity(f, st);
   if (write) {
     f->whole = true;  // nothing to read back
-  } else if (S_ISREG(st.st_mode) && st.st_size <= whole_file_limit) {
+  } else if (st.st_size <= whole_file_limit) {
     f->whole = true;
     load_whole(f);
   }

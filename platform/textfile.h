@@ -1,6 +1,8 @@
 #pragma once
 // DOS text-mode files. Reading drops every CR (13) and ends the data at the first byte 26;
-// writing turns each LF into CR LF. Names are DOS paths, found through the drive layer.
+// writing turns each LF into CR LF. Names are DOS paths, found and opened beneath their drive
+// by the drive layer; only regular files are read or written, opened without blocking, so a
+// FIFO or a device never holds the shell up.
 //
 // A read stream keeps the translated bytes of a small file in memory across rewinds while
 // the file on disk is unchanged (same inode, size and modification time, looked at again at
@@ -14,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/drives.h"
+
 namespace dos {
 
 struct File {
@@ -24,7 +28,7 @@ struct File {
 
   // The rest is the stream's own bookkeeping.
   int fd = -1;
-  std::string host_path;
+  platform::Location where;  // the name, to look at it again beneath its drive
   bool writable = false;
   bool whole = false;        // `data` is the file's complete translated content
   bool source_done = false;  // block reading: the end of the data (end or byte 26) was read
@@ -38,8 +42,9 @@ struct File {
   std::string out;  // written bytes not yet handed to the system
 };
 
-// "r" reads; "w" and "w+" create or empty. Null on failure (errno says why), also for a
-// directory, which DOS cannot open as a file.
+// "r" reads; "w" and "w+" create or empty. Null on failure (errno says why): EISDIR for a
+// directory, which DOS cannot open as a file, ENODEV for anything else that is not a regular
+// file (a FIFO, a device, a socket), EXDEV or ELOOP for a link leading off the drive.
 File* fopen(const char* name, const char* mode);
 // A read-only text stream over bytes the program carries (the embedded glyph file).
 File* fopen_memory(const unsigned char* bytes, std::size_t size);

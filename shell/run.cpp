@@ -1,5 +1,7 @@
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "glyph/console_hindi.h"
@@ -31,6 +33,16 @@ void print_help() {
   dos::printf("\n\n\n\n--------Press any key to continue ------\n");
 }
 
+const char* unusable(int error) {
+  switch (error) {
+    case EISDIR:
+    case ENODEV: return "is not a regular file";
+    case EXDEV:
+    case ELOOP: return "is a link leading off the drive";
+    default: return std::strerror(error);
+  }
+}
+
 }  // namespace
 
 int run_shell() {
@@ -51,8 +63,14 @@ int run_shell() {
 
   bgi::initgraph(&dr, &md, "");
   fp = dos::fopen("data.dat", "r");
-  // Unlike the PC, a start from a directory without the glyph file still draws every glyph.
-  if (!fp) fp = dos::fopen_memory(embedded_glyph_file, embedded_glyph_file_size);
+  // Unlike the PC, a start from a directory without the glyph file still draws every glyph;
+  // a data.dat that cannot be used (a FIFO, a device, a link off the drive) is named.
+  if (!fp) {
+    if (errno != ENOENT)
+      std::fprintf(stderr, "zarvik: data.dat %s; drawing with the built-in glyphs\n",
+                   unusable(errno));
+    fp = dos::fopen_memory(embedded_glyph_file, embedded_glyph_file_size);
+  }
   // The run goes on with whatever the file draws; a damaged one is named, off the screen.
   if (const std::string problem = glyph::check_glyph_file(fp); !problem.empty())
     std::fprintf(stderr, "zarvik: data.dat: %s\n", problem.c_str());

@@ -108,8 +108,7 @@ TEST_F(Dispatch, BuiltInsRunThemselves) {
   run("sAF and more");
   EXPECT_EQ(y, 0);
   run("FEH");
-  ASSERT_EQ(commands.size(), 1u);
-  EXPECT_EQ(commands[0], "dir > urdir");
+  EXPECT_TRUE(commands.empty());     // the listing needs no command processor
   EXPECT_STREQ(txt, "dir > urdir");  // the line buffer keeps the listing command
 }
 
@@ -171,23 +170,46 @@ TEST_F(Dispatch, BdlfehChangesTheDirectoryAndAMissingOneChangesNothing) {
   EXPECT_STREQ(after, "C:\\");
 }
 
-TEST_F(Dispatch, FehListsThroughOneQuotedArgument) {
+// What FEH lists for its argument: the listing in urdir, or the failure message with nothing
+// run and the old urdir kept. Patterns are matched ignoring case, as DOS does.
+TEST_F(Dispatch, FehListsWhatItsArgumentNamesOnTheDrive) {
+  ::mkdir((root + "/sub").c_str(), 0755);
+  write_file(root + "/sub/inner.txt", "1");
+  write_file(root + "/One.TXT", "1");
+  write_file(root + "/two.dat", "2");
+  // The DOS line `dir L\NAME > urdir` may have 123 characters, whatever the host path; a
+  // name longer than the screen line is listed on lines of 58.
+  const std::string longest = "L\\" + std::string(109, 'n'), too_long = longest + "n";
+  ::mkdir((root + "/L").c_str(), 0755);
+  write_file(root + "/L/" + longest.substr(2), "");
+  write_file(root + "/L/" + too_long.substr(2), "");
+  const std::string longest_listed = std::string(58, 'n') + "\n" + std::string(51, 'n') + "\n";
   struct Case {
-    const char* line;
-    const char* command;
+    std::string line;
+    const char* listing;  // nullptr: the failure message
   } cases[] = {
-      {"FEH", "dir > urdir"},
-      {"FEH nosuch extra words", "dir 'nosuch' > urdir"},
-      {"FEH *.txt", "dir *'.txt' > urdir"},
-      {"FEH -l", "dir '-l' > urdir"},
-      {"FEH x;rm", "dir 'x;rm' > urdir"},
-      {"FEH it's", "dir 'it'\\''s' > urdir"},
+      {"FEH", "L  One.TXT  sub  two.dat  urdir\n"},
+      {"FEH sub", "inner.txt\n"},
+      {"FEH SUB\\INNER.TXT", "inner.txt\n"},
+      {"FEH *.txt", "One.TXT\n"},
+      {"FEH sub/*", "inner.txt\n"},
+      {"FEH nosuch extra words", nullptr},
+      {"FEH *.nothing", nullptr},
+      {"FEH */inner.txt", nullptr},  // a pattern only in the last part
+      {"FEH -l", nullptr},
+      {"FEH x;rm", nullptr},
+      {"FEH ..", nullptr},
+      {"FEH " + longest, longest_listed.c_str()},
+      {"FEH " + too_long, nullptr},
   };
   for (const Case& c : cases) {
-    commands.clear();
+    write_file(root + "/urdir", "");
+    calls.clear();
     run(c.line);
-    ASSERT_EQ(commands.size(), 1u) << c.line;
-    EXPECT_EQ(commands[0], c.command) << c.line;
+    EXPECT_TRUE(commands.empty()) << c.line;
+    EXPECT_EQ(read_file(root + "/urdir"), c.listing ? c.listing : "") << c.line;
+    const bool failed = origins().size() == 22u && colours().front() == 4;
+    EXPECT_EQ(failed, c.listing == nullptr) << c.line;
   }
 }
 

@@ -1,7 +1,10 @@
 // Text-mode files: CR dropped on reading, byte 26 ends the data, LF written as CR LF.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -134,13 +137,21 @@ TEST_F(TextFile, Write_LineFeedsBecomeCrLfAndOldContentGoes) {
   EXPECT_EQ(read_file(path), "ab\r\ncd\r\n" + std::string(1000, 'x'));
 }
 
+// A file the system will not let grow (as a full disk would not) gets its write error.
 TEST_F(TextFile, Write_AFullDiskIsReported) {
-  dos::File* f = dos::fopen("/dev/full", "w+");
+  dos::File* f = dos::fopen((dir() + "/full.txt").c_str(), "w+");
   ASSERT_NE(f, nullptr);
+  rlimit old;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const rlimit none = {0, old.rlim_max};
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
   dos::fputs("text", f);
   EXPECT_EQ(dos::fflush(f), EOF);
   EXPECT_TRUE(dos::ferror(f));
   EXPECT_EQ(dos::fclose(f), EOF);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
 }
 
 TEST_F(TextFile, Memory_EmbeddedBytesReadThroughTheSameTranslation) {

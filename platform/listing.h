@@ -1,0 +1,16 @@
+#pragma once
+// Directory listings made by the host's `dir`, for a screen line of a given width.
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Runs `dir` in the directory `dir_fd` (a handle the caller opened beneath its drive): on
+// `names`, entries of that directory listed as themselves, or with none on the directory.
+// No shell and no host path is involved; `dir`'s standard input is empty and both its
+// outputs are collected. Each line of `listing` has at most `width` characters and no tab.
+// False, with `why`, when `dir` could not be run.
+bool list_directory(int dir_fd, const std::vector<std::string>& names, int width,
+                    std::string& listing, std::string& why);
+
+}  // namespace platform
