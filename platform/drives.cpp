@@ -18,6 +18,8 @@
 #include <iostream>
 #include <vector>
 
+#include "platform/utf8_keys.h"
+
 namespace platform {
 
 namespace {
@@ -146,8 +148,16 @@ bool same_ignoring_case(const std::string& a, const char* b) {
   return i == a.size() && !b[i];
 }
 
+// Whether an entry named in UTF-8 Devanagari is drawn by exactly the keys `name`.
+bool drawn_by_keys(const std::string& name, const char* entry) {
+  bool ascii = true;
+  for (const char* p = entry; *p; ++p) ascii = ascii && static_cast<unsigned char>(*p) < 0x80;
+  return !ascii && display_keys(entry) == name;
+}
+
 // The entry of the directory `dir` (a handle) that `name` stands for: itself when it exists
-// with that case, else the one entry equal to it ignoring case. Nothing when missing or
+// with that case, else the one entry equal to it ignoring case, else the one entry whose
+// UTF-8 Devanagari name those keys draw (MeRa finds मेरा). Nothing when missing or
 // ambiguous. Only the directory's own entries are looked at; nothing is followed.
 std::optional<std::string> find_entry(int dir, const std::string& name) {
   struct stat st;
@@ -159,17 +169,21 @@ std::optional<std::string> find_entry(int dir, const std::string& name) {
     ::close(listing);
     return std::nullopt;
   }
-  std::optional<std::string> found;
-  int matches = 0;
+  std::optional<std::string> found, drawn;
+  int matches = 0, drawn_matches = 0;
   while (const dirent* e = ::readdir(d)) {
     if (same_ignoring_case(name, e->d_name)) {
       ++matches;
       found = e->d_name;
+    } else if (drawn_by_keys(name, e->d_name)) {
+      ++drawn_matches;
+      drawn = e->d_name;
     }
   }
   ::closedir(d);
-  if (matches != 1) return std::nullopt;
-  return found;
+  if (matches == 1) return found;
+  if (matches == 0 && drawn_matches == 1) return drawn;
+  return std::nullopt;
 }
 
 struct Resolved {

@@ -37,6 +37,8 @@ std::string dos_cwd() {
 //   c/docs/notes/   c/readme.txt   c/Dup/ and c/dup/ (only "dup" exact is unambiguous)
 //   c/Mixed/        c/link -> docs (inside)   c/out -> ../outside (leaves the drive)
 //   c/secret -> ../outside/secret.txt   c/dangling -> ../outside/new.txt (missing)
+//   c/मेरा/ (drawn by the keys MeRa)   c/ज़रा/ twice: with U+095B and with U+091C U+093C
+//   (both drawn by ZRa)   c/कम/ and c/KM/ (the keys KM name both)   c/मेरा.txt
 //   d/x/
 class Drives : public ::testing::Test {
  protected:
@@ -50,6 +52,12 @@ class Drives : public ::testing::Test {
     fs::create_directories(tmp / "c/dup");
     fs::create_directories(tmp / "c/Mixed");
     fs::create_directories(tmp / "d/x");
+    fs::create_directories(tmp / "c/मेरा");
+    fs::create_directories(tmp / "c/\u095B\u0930\u093E");
+    fs::create_directories(tmp / "c/\u091C\u093C\u0930\u093E");
+    fs::create_directories(tmp / "c/कम");
+    fs::create_directories(tmp / "c/KM");
+    std::ofstream(tmp / "c/मेरा.txt") << "मेरा\n";
     fs::create_directories(tmp / "outside");
     std::ofstream(tmp / "c/readme.txt") << "hello\r\nworld\r\n";
     std::ofstream(tmp / "outside/secret.txt") << "secret\n";
@@ -104,6 +112,10 @@ const ChdirCase chdir_cases[] = {
     {"link", "..", 0, "C:\\", "c"},                                   // back the way it came
     {nullptr, "out", -1, "C:\\", "c"},  // a link leaving the drive
     {nullptr, "docs\\..\\..", -1, "C:\\", "c"},
+    // Keys find the one folder whose UTF-8 Devanagari name they draw, unless a name is theirs.
+    {nullptr, "MeRa", 0, "C:\\मेरा", "c/मेरा"},
+    {nullptr, "ZRa", -1, "C:\\", "c"},  // two names drawn by the same keys
+    {nullptr, "KM", 0, "C:\\KM", "c/KM"},  // the entry named KM itself wins over कम
 };
 
 TEST_F(Drives, ChdirAndGetcwdFollowDosRules) {
@@ -117,6 +129,18 @@ TEST_F(Drives, ChdirAndGetcwdFollowDosRules) {
     EXPECT_EQ(dos_cwd(), c.cwd);
     EXPECT_EQ(process_cwd(), (tmp / c.host).string());
   }
+}
+
+TEST_F(Drives, KeysOpenTheFileWhoseDevanagariNameTheyDraw) {
+  dos::File* f = dos::fopen("MeRa.txt", "r");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(dos::fgetc(f), 0xE0);
+  dos::fclose(f);
+  // A new file keeps the name as typed.
+  f = dos::fopen("NaM.txt", "w");
+  ASSERT_NE(f, nullptr);
+  dos::fclose(f);
+  EXPECT_TRUE(fs::exists(tmp / "c/NaM.txt"));
 }
 
 TEST_F(Drives, OtherDriveKeepsItsOwnDirectory) {
