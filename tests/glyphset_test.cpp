@@ -211,7 +211,9 @@ TEST(Glyphset, KeyboardChartListsEveryRowOfTheTable) {
 // A letter and every sign typed on it stay inside the band the writer's Backspace erases:
 // the 19 rows from the cursor's y down, and from the letter's origin to the cursor after
 // the last key (for a, i, I, o, O that takes in the stem's half cell). Every letter has the
-// headline on row 3 across its advance, so that the letters of a word join.
+// headline on row 4 across its advance, so that the letters of a word join; the letters that
+// print breaks it for (अ थ ध भ श, whose gap tells ध from घ) need only the part from column 7
+// on, which still joins the next letter.
 class GlyphsetShapes : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -243,9 +245,16 @@ TEST_F(GlyphsetShapes, LettersAndTheirSignsStayInTheEraseBand) {
       std::int16_t x = x0, y = y0;
       drawchar(&x, &y, static_cast<std::uint8_t>(k.codes[0]));
       if (letter && v.empty()) {
-        EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const bgi::Call& c) {
-          return c.op == 'l' && c.x1 == x0 && c.y1 == y0 + 3 && c.x2 == x0 + 11 && c.y2 == y0 + 3;
-        })) << k.keys[0] << " has no headline across its advance";
+        std::set<int> headline;  // the columns of the advance that row 4 has ink in
+        for (const bgi::Call& c : calls)
+          if (c.op == 'l' && c.y1 == y0 + 4 && c.y2 == y0 + 4)
+            for (int px = std::min(c.x1, c.x2); px <= std::max(c.x1, c.x2); ++px)
+              headline.insert(px - x0);
+        static const std::set<char32_t> broken = {0x0905, 0x0925, 0x0927, 0x092D, 0x0936};
+        const bool may_break = k.unicode.size() == 1 && broken.count(k.unicode[0]);
+        for (int col = may_break ? 7 : 0; col <= 11; ++col)
+          EXPECT_TRUE(headline.count(col))
+              << k.keys[0] << " has no headline in column " << col << " of its advance";
       }
       for (char c : v) drawchar(&x, &y, static_cast<std::uint8_t>(c));
       for (const bgi::Call& c : calls)
