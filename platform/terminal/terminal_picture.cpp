@@ -1,0 +1,284 @@
+#include "platform/terminal/terminal_picture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/palette.h"
+#include "platform/sdl/sdl_picture.h"
+
+namespace platform::terminal {
+
+namespace {
+
+constexpr int shown_width = sdl::shown_width;    // every mode in the shape of 640x480
+constexpr int shown_height = sdl::shown_height;
+constexpr int kitty_partials_before_whole = 64;  // images laid over one another, then one whole
+constexpr int whole_above_percent = 50;          // a change this large is sent as a whole frame
+
+std::uint32_t rgba(const Rgb& c) {
+  const std::uint8_t bytes[4] = {c.r, c.g, c.b, 0xFF};
+  std::uint32_t v;
+  std::memcpy(&v, bytes, 4);
+  return v;
+}
+
+const std::uint32_t (&rgba_palette())[16] {
+  static std::uint32_t colours[16];
+  static const bool made = [] {
+    for (int i = 0; i < 16; ++i) colours[i] = rgba(palette[i]);
+    return true;
+  }();
+  (void)made;
+  return colours;
+}
+
+// The palette colour nearest to a packed 0xRRGGBB.
+std::uint32_t nearest_colour(std::uint32_t packed) {
+  const int r = static_cast<int>(packed >> 16 & 0xFF), g = static_cast<int>(packed >> 8 & 0xFF),
+            b = static_cast<int>(packed & 0xFF);
+  int best = 0;
+  long best_distance = -1;
+  for (int i = 0; i < 16; ++i) {
+    const long dr = r - palette[i].r, dg = g - palette[i].g, db = b - palette[i].b;
+    const long d = dr * dr + dg * dg + db * db;
+    if (best_distance < 0 || d < best_distance) {
+      best = i;
+      best_distance = d;
+    }
+  }
+  return static_cast<std::uint32_t>(palette[best].r) << 16 |
+         static_cast<std::uint32_t>(palette[best].g) << 8 | palette[best].b;
+}
+
+void move_to(int column, int row, std::string& out) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "\033[%d;%dH", row + 1, column + 1);
+  out += buffer;
+}
+
+int ceil_div(long a, long b) { return static_cast<int>((a + b - 1) / b); }
+
+}  // namespace
+
+const char* mode_name(Mode m) {
+  switch (m) {
+    case Mode::sixel: return "sixel";
+    case Mode::kitty: return "kitty";
+    case Mode::symbols: return "symbols";
+  }
+  return "?";
+}
+
+Layout layout_for(Mode mode, const TermSize& size) {
+  Layout l;
+  const int columns = std::max(1, size.columns), rows = std::max(1, size.rows);
+  const bool pixels_known = size.pixel_width >= columns && size.pixel_height >= rows;
+  if (mode == Mode::symbols) {
+    // The cell's width against its height; block symbols halve it again vertically, which
+    // chafa takes care of.
+    const double aspect =
+        pixels_known ? (static_cast<double>(size.pixel_width) / columns) /
+                           (static_cast<double>(size.pixel_height) / rows)
+                     : 0.5;
+    int w = columns;
+    int h = static_cast<int>(w * aspect * 3.0 / 4.0 + 0.5);
+    if (h > rows) {
+      h = rows;
+      w = std::min(columns, static_cast<int>(h * 4.0 / 3.0 / aspect + 0.5));
+    }
+    l.columns = std::max(1, w);
+    l.rows = std::max(1, h);
+    l.column = (columns - l.columns) / 2;
+    l.row = (rows - l.rows) / 2;
+    return l;
+  }
+  if (pixels_known) {
+    l.cell_width = size.pixel_width / columns;
+    l.cell_height = size.pixel_height / rows;
+  }
+  const int usable_rows = std::max(1, rows - 1);
+  const int width = columns * l.cell_width, height = usable_rows * l.cell_height;
+  l.scale = std::max(1, std::min(width / shown_width, height / shown_height));
+  l.columns = std::min(columns, ceil_div(static_cast<long>(shown_width) * l.scale, l.cell_width));
+  l.rows = std::min(usable_rows,
+                    ceil_div(static_cast<long>(shown_height) * l.scale, l.cell_height));
+  l.column = (columns - l.columns) / 2;
+  l.row = (usable_rows - l.rows) / 2;
+  return l;
+}
+
+Painter::Painter(Mode mode, ChafaTermInfo* info) : mode_(mode), info_(info) {
+  chafa_term_info_ref(info_);
+  if (mode_ == Mode::symbols) {
+    symbols_ = chafa_symbol_map_new();
+    chafa_symbol_map_add_by_tags(symbols_, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
+                                                                       CHAFA_SYMBOL_TAG_SPACE));
+  }
+  resize(size_);
+}
+
+Painter::~Painter() {
+  if (symbols_) chafa_symbol_map_unref(symbols_);
+  chafa_term_info_unref(info_);
+}
+
+void Painter::resize(const TermSize& size) {
+  size_ = size;
+  layout_ = layout_for(mode_, size);
+  cleared_ = false;
+  last_.clear();
+  symbol_rows_.clear();
+}
+
+void Painter::paint(const std::uint8_t* const* rows, int width, int height, std::string& out) {
+  if (width <= 0 || height <= 0) return;
+  bool whole = last_.empty() || width != last_width_ || height != last_height_;
+  // The rectangle of source pixels that changed: [x0, x1) x [y0, y1).
+  int x0 = width, y0 = height, x1 = 0, y1 = 0;
+  if (!whole) {
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* now = rows[y];
+      const std::uint8_t* was = &last_[static_cast<std::size_t>(y) * width];
+      if (std::memcmp(now, was, static_cast<std::size_t>(width)) == 0) continue;
+      int first = 0, end = width;
+      while (now[first] == was[first]) ++first;
+      while (now[end - 1] == was[end - 1]) --end;
+      x0 = std::min(x0, first);
+      x1 = std::max(x1, end);
+      y0 = std::min(y0, y);
+      y1 = y + 1;
+    }
+    if (y1 == 0) return;  // nothing changed
+    whole = static_cast<long>(x1 - x0) * (y1 - y0) * 100 >
+            static_cast<long>(width) * height * whole_above_percent;
+  }
+  last_.resize(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&last_[static_cast<std::size_t>(y) * width], rows[y],
+                static_cast<std::size_t>(width));
+  last_width_ = width;
+  last_height_ = height;
+
+  if (!cleared_) {
+    out += "\033[0m\033[2J";  // the bars around the picture
+    if (mode_ == Mode::kitty) out += "\033_Ga=d,d=A\033\\";
+    cleared_ = true;
+  }
+  if (mode_ == Mode::symbols) paint_symbols(rows, width, height, whole, out);
+  else paint_image(rows, width, height, whole, x0, y0, x1, y1, out);
+}
+
+void Painter::encode(const std::uint32_t* pixels, int width, int height, int stride, int columns,
+                     int rows, std::string& out) {
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_pixel_mode(
+      config, mode_ == Mode::sixel ? CHAFA_PIXEL_MODE_SIXELS : CHAFA_PIXEL_MODE_KITTY);
+  chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+  chafa_canvas_config_set_geometry(config, columns, rows);
+  chafa_canvas_config_set_cell_geometry(config, layout_.cell_width, layout_.cell_height);
+  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+  chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+  ChafaCanvas* canvas = chafa_canvas_new(config);
+  chafa_canvas_config_unref(config);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED,
+                               reinterpret_cast<const guint8*>(pixels), width, height, stride);
+  GString* text = chafa_canvas_print(canvas, info_);
+  out.append(text->str, text->len);
+  g_string_free(text, TRUE);
+  chafa_canvas_unref(canvas);
+}
+
+void Painter::paint_image(const std::uint8_t* const* rows, int width, int height, bool whole,
+                          int x0, int y0, int x1, int y1, std::string& out) {
+  const Layout& l = layout_;
+  const int image_width = l.columns * l.cell_width, image_height = l.rows * l.cell_height;
+  rgba_.assign(static_cast<std::size_t>(image_width) * image_height, rgba({0, 0, 0}));
+  const sdl::Placement at = {0, 0, shown_width * l.scale, shown_height * l.scale, l.scale};
+  // The same whole-number widening as the window, into RGBA bytes.
+  sdl::draw_scaled(rows, width, height, rgba_palette(), at,
+                   {rgba_.data(), image_width * 4, image_width, image_height});
+
+  if (mode_ == Mode::kitty && !whole && ++partial_images_ > kitty_partials_before_whole)
+    whole = true;
+  int cx0 = 0, cy0 = 0, cx1 = l.columns, cy1 = l.rows;
+  if (whole) {
+    if (mode_ == Mode::kitty) {
+      out += "\033_Ga=d,d=A\033\\";  // the images laid before are freed
+      partial_images_ = 0;
+    }
+  } else {
+    // Source pixels to terminal pixels (each source column `scale` wide; each source row
+    // the shown rows that repeat it), then to whole cells around them.
+    const long shown = static_cast<long>(shown_height) * l.scale;
+    const long top = (static_cast<long>(y0) * shown + height - 1) / height;
+    const long bottom = (static_cast<long>(y1) * shown + height - 1) / height;
+    cx0 = static_cast<int>(static_cast<long>(x0) * l.scale / l.cell_width);
+    cx1 = std::min(l.columns, ceil_div(static_cast<long>(x1) * l.scale, l.cell_width));
+    cy0 = static_cast<int>(top / l.cell_height);
+    cy1 = std::min(l.rows, ceil_div(bottom, l.cell_height));
+    if (cx1 <= cx0 || cy1 <= cy0) return;  // the change is outside what the terminal shows
+  }
+  move_to(l.column + cx0, l.row + cy0, out);
+  const std::uint32_t* first =
+      rgba_.data() + static_cast<std::size_t>(cy0) * l.cell_height * image_width +
+      static_cast<std::size_t>(cx0) * l.cell_width;
+  encode(first, (cx1 - cx0) * l.cell_width, (cy1 - cy0) * l.cell_height, image_width * 4,
+         cx1 - cx0, cy1 - cy0, out);
+}
+
+void Painter::paint_symbols(const std::uint8_t* const* rows, int width, int height, bool whole,
+                            std::string& out) {
+  const Layout& l = layout_;
+  rgba_.assign(static_cast<std::size_t>(shown_width) * shown_height, rgba({0, 0, 0}));
+  sdl::draw_scaled(rows, width, height, rgba_palette(), {0, 0, shown_width, shown_height, 1},
+                   {rgba_.data(), shown_width * 4, shown_width, shown_height});
+
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+  chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+  chafa_canvas_config_set_geometry(config, l.columns, l.rows);
+  chafa_canvas_config_set_symbol_map(config, symbols_);
+  chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
+  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+  chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+  ChafaCanvas* canvas = chafa_canvas_new(config);
+  chafa_canvas_config_unref(config);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED,
+                               reinterpret_cast<const guint8*>(rgba_.data()), shown_width,
+                               shown_height, shown_width * 4);
+  // A cell's colours are chosen from the pixels it covers; each is then moved to the
+  // palette colour nearest to it, so the terminal shows only the screen's own colours.
+  for (int y = 0; y < l.rows; ++y) {
+    for (int x = 0; x < l.columns; ++x) {
+      gint fg, bg;
+      chafa_canvas_get_raw_colors_at(canvas, x, y, &fg, &bg);
+      chafa_canvas_set_raw_colors_at(canvas, x, y,
+                                     static_cast<gint>(nearest_colour(static_cast<std::uint32_t>(fg))),
+                                     static_cast<gint>(nearest_colour(static_cast<std::uint32_t>(bg))));
+    }
+  }
+  GString* text = chafa_canvas_print(canvas, info_);
+  const std::string_view printed(text->str, text->len);
+  // Each row of the print stands alone (it sets its colours and resets them at its end), so
+  // a row that prints as before is left as it is on the screen.
+  if (whole || symbol_rows_.size() != static_cast<std::size_t>(l.rows))
+    symbol_rows_.assign(static_cast<std::size_t>(l.rows), std::string());
+  std::size_t start = 0;
+  for (int y = 0; y < l.rows && start <= printed.size(); ++y) {
+    std::size_t end = printed.find('\n', start);
+    if (end == std::string_view::npos) end = printed.size();
+    const std::string_view row = printed.substr(start, end - start);
+    start = end + 1;
+    std::string& was = symbol_rows_[static_cast<std::size_t>(y)];
+    if (!whole && row == was) continue;
+    was.assign(row);
+    move_to(l.column, l.row + y, out);
+    out += "\033[0m";
+    out.append(row);
+  }
+  g_string_free(text, TRUE);
+  chafa_canvas_unref(canvas);
+}
+
+}  // namespace platform::terminal
