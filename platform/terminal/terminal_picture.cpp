@@ -161,7 +161,7 @@ void Painter::paint(const std::uint8_t* const* rows, int width, int height, std:
   last_height_ = height;
 
   if (!cleared_) {
-    out += "\033[0m\033[2J";  // the bars around the picture
+    out += "\033[0;40m\033[2J\033[0m";  // black bars around the picture, as in the window
     if (mode_ == Mode::kitty) out += "\033_Ga=d,d=A\033\\";
     cleared_ = true;
   }

@@ -1,0 +1,152 @@
+// The picture as the terminal backend sends it: where it goes, that only palette colours
+// reach the terminal, that an unchanged screen sends nothing and a small change little, and
+// a sixel frame decoded back (libsixel's sixel2png) shows the screen's pixels.
+#include <gtest/gtest.h>
+
+#include <chafa.h>
+
+#include <cstdlib>
+#include <regex>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/palette.h"
+#include "platform/terminal/terminal_picture.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/png_read.h"
+
+namespace {
+
+using platform::terminal::Layout;
+using platform::terminal::Mode;
+using platform::terminal::Painter;
+using platform::terminal::TermSize;
+
+struct LayoutCase {
+  Mode mode;
+  TermSize size;
+  Layout want;  // column, row, columns, rows, cell width, cell height, scale
+};
+
+TEST(TerminalLayout, FitsThePictureToTheTerminal) {
+  const LayoutCase cases[] = {
+      // Images: whole-number scale above the last row, centred in whole cells.
+      {Mode::sixel, {100, 40, 1000, 800}, {18, 7, 64, 24, 10, 20, 1}},
+      {Mode::kitty, {200, 61, 2000, 1220}, {36, 6, 128, 48, 10, 20, 2}},
+      {Mode::sixel, {80, 31, 0, 0}, {0, 0, 80, 30, 8, 16, 1}},  // no pixel size: 8x16 cells
+      {Mode::sixel, {40, 10, 400, 200}, {0, 0, 40, 9, 10, 20, 1}},  // too small: cut off
+      // Symbols: the most cells in the 4:3 shape.
+      {Mode::symbols, {160, 50, 0, 0}, {13, 0, 133, 50, 8, 16, 1}},
+      {Mode::symbols, {100, 60, 1000, 1200}, {0, 11, 100, 38, 8, 16, 1}},
+  };
+  for (const LayoutCase& c : cases) {
+    const Layout l = platform::terminal::layout_for(c.mode, c.size);
+    EXPECT_EQ(std::tie(l.column, l.row, l.columns, l.rows, l.cell_width, l.cell_height, l.scale),
+              std::tie(c.want.column, c.want.row, c.want.columns, c.want.rows,
+                       c.want.cell_width, c.want.cell_height, c.want.scale))
+        << platform::terminal::mode_name(c.mode) << " " << c.size.columns << "x" << c.size.rows;
+  }
+}
+
+// A VGA screen with every colour in bands, and a painter for it.
+struct Picture {
+  std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(640 * 480, 0);
+  std::vector<const std::uint8_t*> rows;
+  Picture() {
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        if ((x / 8 + y / 16) % 3 == 0) pixels[y * 640 + x] = static_cast<std::uint8_t>(x / 40);
+    for (int y = 0; y < 480; ++y) rows.push_back(&pixels[y * 640]);
+  }
+  void set(int x, int y, int c) { pixels[y * 640 + x] = static_cast<std::uint8_t>(c); }
+};
+
+ChafaTermInfo* term_info() {
+  return chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+}
+
+std::string paint(Painter& p, Picture& pic) {
+  std::string out;
+  p.paint(pic.rows.data(), 640, 480, out);
+  return out;
+}
+
+bool in_palette(int r, int g, int b, int tolerance) {
+  for (const platform::Rgb& c : platform::palette)
+    if (std::abs(r - c.r) <= tolerance && std::abs(g - c.g) <= tolerance &&
+        std::abs(b - c.b) <= tolerance)
+      return true;
+  return false;
+}
+
+TEST(TerminalPainter, EachModeSendsOnlyWhatChanged) {
+  for (Mode mode : {Mode::sixel, Mode::kitty, Mode::symbols}) {
+    SCOPED_TRACE(platform::terminal::mode_name(mode));
+    ChafaTermInfo* info = term_info();
+    Painter painter(mode, info);
+    chafa_term_info_unref(info);
+    painter.resize({200, 61, 2000, 1220});
+    Picture pic;
+    const std::string whole = paint(painter, pic);
+    EXPECT_EQ(paint(painter, pic), "");  // nothing changed, nothing sent
+    for (int y = 200; y < 216; ++y)  // one typed key's cell
+      for (int x = 300; x < 308; ++x) pic.set(x, y, (x + y) % 2 ? 15 : 0);
+    const std::string key = paint(painter, pic);
+    ASSERT_FALSE(key.empty());
+    EXPECT_LT(key.size() * 5, whole.size()) << key.size() << " of " << whole.size();
+    EXPECT_EQ(key.compare(0, 2, "\033["), 0);  // placed where it changed
+  }
+}
+
+TEST(TerminalPainter, SymbolsUseOnlyThePaletteColours) {
+  ChafaTermInfo* info = term_info();
+  Painter painter(Mode::symbols, info);
+  chafa_term_info_unref(info);
+  painter.resize({160, 50, 0, 0});
+  Picture pic;
+  const std::string out = paint(painter, pic);
+  const std::regex colour("\033\\[[0-9;]*?[34]8;2;([0-9]+);([0-9]+);([0-9]+)");
+  std::set<std::tuple<int, int, int>> seen;
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), colour); it != std::sregex_iterator(); ++it)
+    seen.insert({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3])});
+  ASSERT_GE(seen.size(), 8u);  // the bands' colours are there
+  for (const auto& [r, g, b] : seen) EXPECT_TRUE(in_palette(r, g, b, 0)) << r << "," << g << "," << b;
+}
+
+TEST(TerminalPainter, ASixelFrameDecodesToTheScreensPixels) {
+  if (std::system("command -v sixel2png >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "sixel2png (libsixel-bin) decodes the frame; scripts/install-deps installs it";
+  ChafaTermInfo* info = term_info();
+  Painter painter(Mode::sixel, info);
+  chafa_term_info_unref(info);
+  painter.resize({200, 61, 2000, 1220});  // 10x20 cells, scale 2
+  Picture pic;
+  const std::string out = paint(painter, pic);
+  const std::size_t start = out.find("\033P"), end = out.find("\033\\", start);
+  ASSERT_NE(start, std::string::npos);
+  const std::string dir = testing_support::temp_dir("sixel");
+  testing_support::write_file(dir + "/frame.six", out.substr(start, end + 2 - start));
+  ASSERT_EQ(std::system(("sixel2png -i " + dir + "/frame.six -o " + dir + "/frame.png").c_str()), 0);
+  testing_support::RgbImage image;
+  ASSERT_TRUE(testing_support::read_rgb_png(dir + "/frame.png", image));
+  const Layout& l = painter.layout();
+  ASSERT_EQ(image.width, l.columns * l.cell_width);
+  ASSERT_EQ(image.height, l.rows * l.cell_height);
+  // Every pixel of the picture, 2x2 on the terminal, in its palette colour up to the
+  // protocol's steps of 1 % per channel; the rest of the last cells is black.
+  long wrong = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const platform::Rgb want = x < 1280 && y < 960 ? platform::palette[pic.pixels[(y / 2) * 640 + x / 2]]
+                                                     : platform::Rgb{0, 0, 0};
+      const std::uint8_t* got = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 3];
+      if (std::abs(got[0] - want.r) > 3 || std::abs(got[1] - want.g) > 3 || std::abs(got[2] - want.b) > 3)
+        ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
