@@ -33,13 +33,15 @@ const std::uint32_t (&rgba_palette())[16] {
   return colours;
 }
 
-// The palette colour nearest to a packed 0xRRGGBB.
-std::uint32_t nearest_colour(std::uint32_t packed) {
+// The colour of `present` (a mask of palette indices) nearest to a packed 0xRRGGBB.
+std::uint32_t nearest_colour(std::uint32_t packed, unsigned present) {
   const int r = static_cast<int>(packed >> 16 & 0xFF), g = static_cast<int>(packed >> 8 & 0xFF),
             b = static_cast<int>(packed & 0xFF);
+  if (present == 0) present = 0xFFFF;
   int best = 0;
   long best_distance = -1;
   for (int i = 0; i < 16; ++i) {
+    if (!(present >> i & 1)) continue;
     const long dr = r - palette[i].r, dg = g - palette[i].g, db = b - palette[i].b;
     const long d = dr * dr + dg * dg + db * db;
     if (best_distance < 0 || d < best_distance) {
@@ -179,6 +181,7 @@ void Painter::encode(const std::uint32_t* pixels, int width, int height, int str
   chafa_canvas_config_set_cell_geometry(config, layout_.cell_width, layout_.cell_height);
   chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
   chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+  chafa_canvas_config_set_work_factor(config, 0.0f);
   ChafaCanvas* canvas = chafa_canvas_new(config);
   chafa_canvas_config_unref(config);
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED,
@@ -247,15 +250,25 @@ void Painter::paint_symbols(const std::uint8_t* const* rows, int width, int heig
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED,
                                reinterpret_cast<const guint8*>(rgba_.data()), shown_width,
                                shown_height, shown_width * 4);
-  // A cell's colours are chosen from the pixels it covers; each is then moved to the
-  // palette colour nearest to it, so the terminal shows only the screen's own colours.
+  // chafa mixes a cell's colours from the pixels it covers; each is then moved to the
+  // nearest of the colours those pixels have, so the terminal shows only the screen's own
+  // colours, and only where the screen has them.
+  std::vector<unsigned>& present = cell_colours_;
+  present.assign(static_cast<std::size_t>(l.columns) * l.rows, 0);
+  for (int dy = 0; dy < shown_height; ++dy) {
+    const std::uint8_t* src = rows[static_cast<long>(dy) * height / shown_height];
+    unsigned* line = &present[static_cast<std::size_t>(dy * l.rows / shown_height) * l.columns];
+    for (int dx = 0; dx < shown_width; ++dx)
+      line[dx * l.columns / shown_width] |= 1u << (src[static_cast<long>(dx) * width / shown_width] & 15);
+  }
   for (int y = 0; y < l.rows; ++y) {
     for (int x = 0; x < l.columns; ++x) {
+      const unsigned mask = present[static_cast<std::size_t>(y) * l.columns + x];
       gint fg, bg;
       chafa_canvas_get_raw_colors_at(canvas, x, y, &fg, &bg);
-      chafa_canvas_set_raw_colors_at(canvas, x, y,
-                                     static_cast<gint>(nearest_colour(static_cast<std::uint32_t>(fg))),
-                                     static_cast<gint>(nearest_colour(static_cast<std::uint32_t>(bg))));
+      chafa_canvas_set_raw_colors_at(
+          canvas, x, y, static_cast<gint>(nearest_colour(static_cast<std::uint32_t>(fg), mask)),
+          static_cast<gint>(nearest_colour(static_cast<std::uint32_t>(bg), mask)));
     }
   }
   GString* text = chafa_canvas_print(canvas, info_);

@@ -73,6 +73,7 @@ class Painter {
   int last_width_ = 0, last_height_ = 0;
   std::vector<std::uint32_t> rgba_;        // the scaled picture, RGBA bytes
   std::vector<std::string> symbol_rows_;  // what each row of symbols was drawn as
+  std::vector<unsigned> cell_colours_;    // a mask of the palette colours under each cell
   int partial_images_ = 0;                 // kitty images laid over the last whole one
 };
 
