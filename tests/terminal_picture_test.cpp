@@ -35,8 +35,9 @@ TEST(TerminalLayout, FitsThePictureToTheTerminal) {
       // Images: whole-number scale above the last row, centred in whole cells.
       {Mode::sixel, {100, 40, 1000, 800}, {18, 7, 64, 24, 10, 20, 1}},
       {Mode::kitty, {200, 61, 2000, 1220}, {36, 6, 128, 48, 10, 20, 2}},
-      {Mode::sixel, {80, 31, 0, 0}, {0, 0, 80, 30, 8, 16, 1}},  // no pixel size: 8x16 cells
-      {Mode::sixel, {40, 10, 400, 200}, {0, 0, 40, 9, 10, 20, 1}},  // too small: cut off
+      {Mode::sixel, {80, 32, 0, 0}, {0, 0, 80, 30, 8, 16, 1}},  // no pixel size: 8x16 cells
+      {Mode::kitty, {80, 31, 0, 0}, {0, 0, 80, 30, 8, 16, 1}},
+      {Mode::sixel, {40, 10, 400, 200}, {0, 0, 40, 8, 10, 20, 1}},  // too small: cut off
       // Symbols: the most cells in the 4:3 shape.
       {Mode::symbols, {160, 50, 0, 0}, {13, 0, 133, 50, 8, 16, 1}},
       {Mode::symbols, {100, 60, 1000, 1200}, {0, 11, 100, 38, 8, 16, 1}},
@@ -51,13 +52,16 @@ TEST(TerminalLayout, FitsThePictureToTheTerminal) {
 }
 
 // A VGA screen with every colour in bands, and a painter for it.
+// Or, `sparse`, nearly all black with a small green prompt, whose colour an adaptive
+// palette mixes with the black.
 struct Picture {
   std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(640 * 480, 0);
   std::vector<const std::uint8_t*> rows;
-  Picture() {
+  explicit Picture(bool sparse = false) {
     for (int y = 0; y < 480; ++y)
       for (int x = 0; x < 640; ++x)
-        if ((x / 8 + y / 16) % 3 == 0) pixels[y * 640 + x] = static_cast<std::uint8_t>(x / 40);
+        if (sparse ? x < 40 && y < 10 && (x + y) % 3 == 0 : (x / 8 + y / 16) % 3 == 0)
+          pixels[y * 640 + x] = static_cast<std::uint8_t>(sparse ? 2 : x / 40);
     for (int y = 0; y < 480; ++y) rows.push_back(&pixels[y * 640]);
   }
   void set(int x, int y, int c) { pixels[y * 640 + x] = static_cast<std::uint8_t>(c); }
@@ -115,38 +119,66 @@ TEST(TerminalPainter, SymbolsUseOnlyThePaletteColours) {
   for (const auto& [r, g, b] : seen) EXPECT_TRUE(in_palette(r, g, b, 0)) << r << "," << g << "," << b;
 }
 
-TEST(TerminalPainter, ASixelFrameDecodesToTheScreensPixels) {
-  if (std::system("command -v sixel2png >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "sixel2png (libsixel-bin) decodes the frame; scripts/install-deps installs it";
-  ChafaTermInfo* info = term_info();
-  Painter painter(Mode::sixel, info);
-  chafa_term_info_unref(info);
-  painter.resize({200, 61, 2000, 1220});  // 10x20 cells, scale 2
-  Picture pic;
-  const std::string out = paint(painter, pic);
+// The sixel image in `out` (the first one), decoded by libsixel, and the cell it is put at.
+struct Decoded {
+  testing_support::RgbImage image;
+  int column = -1, row = -1;
+};
+Decoded decode_sixel(const std::string& out) {
+  Decoded d;
   const std::size_t start = out.find("\033P"), end = out.find("\033\\", start);
-  ASSERT_NE(start, std::string::npos);
+  const std::size_t at = out.rfind("\033[", start);
+  if (start == std::string::npos || end == std::string::npos || at == std::string::npos) return d;
+  std::sscanf(out.c_str() + at, "\033[%d;%dH", &d.row, &d.column);
   const std::string dir = testing_support::temp_dir("sixel");
   testing_support::write_file(dir + "/frame.six", out.substr(start, end + 2 - start));
-  ASSERT_EQ(std::system(("sixel2png -i " + dir + "/frame.six -o " + dir + "/frame.png").c_str()), 0);
-  testing_support::RgbImage image;
-  ASSERT_TRUE(testing_support::read_rgb_png(dir + "/frame.png", image));
-  const Layout& l = painter.layout();
-  ASSERT_EQ(image.width, l.columns * l.cell_width);
-  ASSERT_EQ(image.height, l.rows * l.cell_height);
-  // Every pixel of the picture, 2x2 on the terminal, in its palette colour up to the
-  // protocol's steps of 1 % per channel; the rest of the last cells is black.
+  if (std::system(("sixel2png -i " + dir + "/frame.six -o " + dir + "/frame.png").c_str()) == 0)
+    testing_support::read_rgb_png(dir + "/frame.png", d.image);
+  return d;
+}
+
+// Terminal pixels of `d` that do not show the picture's colour (black below and right of
+// it), up to the protocol's steps of 1 % per channel.
+long wrong_pixels(const Decoded& d, const Picture& pic, const Layout& l) {
+  const int left = (d.column - 1 - l.column) * l.cell_width, top = (d.row - 1 - l.row) * l.cell_height;
   long wrong = 0;
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const platform::Rgb want = x < 1280 && y < 960 ? platform::palette[pic.pixels[(y / 2) * 640 + x / 2]]
-                                                     : platform::Rgb{0, 0, 0};
-      const std::uint8_t* got = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 3];
+  for (int y = 0; y < d.image.height; ++y) {
+    for (int x = 0; x < d.image.width; ++x) {
+      const int px = (left + x) / l.scale, py = (top + y) / l.scale;
+      const platform::Rgb want =
+          px < 640 && py < 480 ? platform::palette[pic.pixels[py * 640 + px]] : platform::Rgb{0, 0, 0};
+      const std::uint8_t* got = &d.image.pixels[(static_cast<std::size_t>(y) * d.image.width + x) * 3];
       if (std::abs(got[0] - want.r) > 3 || std::abs(got[1] - want.g) > 3 || std::abs(got[2] - want.b) > 3)
         ++wrong;
     }
   }
-  EXPECT_EQ(wrong, 0);
+  return wrong;
+}
+
+TEST(TerminalPainter, SixelFramesDecodeToTheScreensPixels) {
+  if (std::system("command -v sixel2png >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "sixel2png (libsixel-bin) decodes the frames; scripts/install-deps installs it";
+  // Cells of 10x20 at scale 2, and xterm's 6x13, whose rows are no multiple of sixel's bands.
+  for (const bool sparse : {false, true})
+  for (const TermSize size : {TermSize{200, 61, 2000, 1220}, TermSize{120, 46, 720, 598}}) {
+    SCOPED_TRACE(std::to_string(size.columns) + (sparse ? " sparse" : " bands"));
+    ChafaTermInfo* info = term_info();
+    Painter painter(Mode::sixel, info);
+    chafa_term_info_unref(info);
+    painter.resize(size);
+    const Layout& l = painter.layout();
+    Picture pic(sparse);
+    const Decoded whole = decode_sixel(paint(painter, pic));
+    ASSERT_EQ(whole.image.width, l.columns * l.cell_width);
+    ASSERT_EQ(whole.image.height, 480 * l.scale);
+    EXPECT_EQ(wrong_pixels(whole, pic, l), 0);
+    for (int y = 201; y < 215; ++y)  // a change across a cell boundary
+      for (int x = 300; x < 309; ++x) pic.set(x, y, (x + y) % 2 ? 15 : 4);
+    const Decoded key = decode_sixel(paint(painter, pic));
+    ASSERT_GT(key.image.width, 0);
+    EXPECT_LT(key.image.width * key.image.height * 20, whole.image.width * whole.image.height);
+    EXPECT_EQ(wrong_pixels(key, pic, l), 0);
+  }
 }
 
 }  // namespace

@@ -23,16 +23,6 @@ std::uint32_t rgba(const Rgb& c) {
   return v;
 }
 
-const std::uint32_t (&rgba_palette())[16] {
-  static std::uint32_t colours[16];
-  static const bool made = [] {
-    for (int i = 0; i < 16; ++i) colours[i] = rgba(palette[i]);
-    return true;
-  }();
-  (void)made;
-  return colours;
-}
-
 // The colour of `present` (a mask of palette indices) nearest to a packed 0xRRGGBB.
 std::uint32_t nearest_colour(std::uint32_t packed, unsigned present) {
   const int r = static_cast<int>(packed >> 16 & 0xFF), g = static_cast<int>(packed >> 8 & 0xFF),
@@ -52,6 +42,37 @@ std::uint32_t nearest_colour(std::uint32_t packed, unsigned present) {
   return static_cast<std::uint32_t>(palette[best].r) << 16 |
          static_cast<std::uint32_t>(palette[best].g) << 8 | palette[best].b;
 }
+
+// The ANSI colour slot (black, red, green, yellow, blue, magenta, cyan, white, then the
+// bright ones) of each EGA/VGA colour.
+constexpr int ansi_slot[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+// The colour registers a sixel image defines at its start, "#n;2;r;g;b" in percent, with
+// where each one's text is.
+struct Register {
+  int number;
+  int r, g, b;
+  std::size_t at, size;
+};
+std::vector<Register> sixel_registers(std::string_view sixel) {
+  std::vector<Register> found;
+  std::size_t p = sixel.find('#');
+  while (p != std::string_view::npos && p < sixel.size()) {
+    Register reg{};
+    int used = 0;
+    const std::string part(sixel.substr(p, 32));
+    if (std::sscanf(part.c_str(), "#%d;2;%d;%d;%d%n", &reg.number, &reg.r, &reg.g, &reg.b,
+                    &used) != 4)
+      break;  // the first colour chosen for drawing: the definitions are over
+    reg.at = p;
+    reg.size = static_cast<std::size_t>(used);
+    found.push_back(reg);
+    p += reg.size;
+  }
+  return found;
+}
+
+int percent(std::uint8_t c) { return (c * 100 + 127) / 255; }
 
 void move_to(int column, int row, std::string& out) {
   char buffer[32];
@@ -99,7 +120,9 @@ Layout layout_for(Mode mode, const TermSize& size) {
     l.cell_width = size.pixel_width / columns;
     l.cell_height = size.pixel_height / rows;
   }
-  const int usable_rows = std::max(1, rows - 1);
+  // A sixel image may reach up to 5 pixels into the row below its cells (see paint_image),
+  // so it keeps off the last two rows.
+  const int usable_rows = std::max(1, rows - (mode == Mode::sixel ? 2 : 1));
   const int width = columns * l.cell_width, height = usable_rows * l.cell_height;
   l.scale = std::max(1, std::min(width / shown_width, height / shown_height));
   l.columns = std::min(columns, ceil_div(static_cast<long>(shown_width) * l.scale, l.cell_width));
@@ -112,6 +135,8 @@ Layout layout_for(Mode mode, const TermSize& size) {
 
 Painter::Painter(Mode mode, ChafaTermInfo* info) : mode_(mode), info_(info) {
   chafa_term_info_ref(info_);
+  for (int i = 0; i < 16; ++i) feed_[i] = rgba(palette[i]);
+  if (mode_ == Mode::sixel) calibrate_sixel();
   if (mode_ == Mode::symbols) {
     symbols_ = chafa_symbol_map_new();
     chafa_symbol_map_add_by_tags(symbols_, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
@@ -123,6 +148,31 @@ Painter::Painter(Mode mode, ChafaTermInfo* info) : mode_(mode), info_(info) {
 Painter::~Painter() {
   if (symbols_) chafa_symbol_map_unref(symbols_);
   chafa_term_info_unref(info_);
+}
+
+// chafa's own sixel palette is made for photographs: its median cut mixes the colours of a
+// picture that is nearly all black (a small green prompt came out 52 % green, not 67 %). Its
+// fixed 16-colour palette maps every pixel to a register exactly instead. So the picture is
+// given to chafa in the colours of that palette, each screen colour as its ANSI slot, and
+// the 16 registers of every image are then defined as the screen's own colours.
+void Painter::calibrate_sixel() {
+  // One cell of one band, black.
+  const std::vector<std::uint32_t> black(static_cast<std::size_t>(layout_.cell_width) * 6,
+                                         rgba({0, 0, 0}));
+  std::string probe;
+  calibrating_ = true;
+  encode(black.data(), layout_.cell_width, 6, layout_.cell_width * 4, 1, 1, 6, probe);
+  calibrating_ = false;
+  const std::vector<Register> registers = sixel_registers(probe);
+  if (registers.size() < 16) return;  // not the form known here: chafa's own colours then
+  for (int i = 0; i < 16; ++i) {
+    const Register& reg = registers[static_cast<std::size_t>(ansi_slot[i])];
+    if (reg.number != ansi_slot[i]) return;
+    feed_[i] = rgba({static_cast<std::uint8_t>((reg.r * 255 + 50) / 100),
+                     static_cast<std::uint8_t>((reg.g * 255 + 50) / 100),
+                     static_cast<std::uint8_t>((reg.b * 255 + 50) / 100)});
+  }
+  fixed_sixel_palette_ = true;
 }
 
 void Painter::resize(const TermSize& size) {
@@ -172,22 +222,41 @@ void Painter::paint(const std::uint8_t* const* rows, int width, int height, std:
 }
 
 void Painter::encode(const std::uint32_t* pixels, int width, int height, int stride, int columns,
-                     int rows, std::string& out) {
+                     int rows, int cell_height, std::string& out) {
   ChafaCanvasConfig* config = chafa_canvas_config_new();
   chafa_canvas_config_set_pixel_mode(
       config, mode_ == Mode::sixel ? CHAFA_PIXEL_MODE_SIXELS : CHAFA_PIXEL_MODE_KITTY);
-  chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+  chafa_canvas_config_set_canvas_mode(config, mode_ == Mode::sixel && (fixed_sixel_palette_ || calibrating_)
+                                                  ? CHAFA_CANVAS_MODE_INDEXED_16
+                                                  : CHAFA_CANVAS_MODE_TRUECOLOR);
   chafa_canvas_config_set_geometry(config, columns, rows);
-  chafa_canvas_config_set_cell_geometry(config, layout_.cell_width, layout_.cell_height);
+  chafa_canvas_config_set_cell_geometry(config, layout_.cell_width, cell_height);
   chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
   chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-  chafa_canvas_config_set_work_factor(config, 0.0f);
   ChafaCanvas* canvas = chafa_canvas_new(config);
   chafa_canvas_config_unref(config);
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED,
                                reinterpret_cast<const guint8*>(pixels), width, height, stride);
   GString* text = chafa_canvas_print(canvas, info_);
-  out.append(text->str, text->len);
+  const std::string_view printed(text->str, text->len);
+  if (fixed_sixel_palette_) {
+    // The registers of chafa's palette become the screen's colours.
+    std::size_t done = 0;
+    for (const Register& reg : sixel_registers(printed)) {
+      out.append(printed.substr(done, reg.at - done));
+      done = reg.at + reg.size;
+      int vga = 0;
+      while (vga < 16 && ansi_slot[vga] != reg.number) ++vga;
+      const Rgb c = vga < 16 ? palette[vga] : Rgb{0, 0, 0};
+      char definition[40];
+      std::snprintf(definition, sizeof definition, "#%d;2;%d;%d;%d", reg.number, percent(c.r),
+                    percent(c.g), percent(c.b));
+      out += definition;
+    }
+    out.append(printed.substr(done));
+  } else {
+    out.append(printed);
+  }
   g_string_free(text, TRUE);
   chafa_canvas_unref(canvas);
 }
@@ -195,16 +264,20 @@ void Painter::encode(const std::uint32_t* pixels, int width, int height, int str
 void Painter::paint_image(const std::uint8_t* const* rows, int width, int height, bool whole,
                           int x0, int y0, int x1, int y1, std::string& out) {
   const Layout& l = layout_;
-  const int image_width = l.columns * l.cell_width, image_height = l.rows * l.cell_height;
+  // Below the cells, room for a sixel image's last band (see below).
+  const int image_width = l.columns * l.cell_width, image_height = l.rows * l.cell_height + 6;
   rgba_.assign(static_cast<std::size_t>(image_width) * image_height, rgba({0, 0, 0}));
-  const sdl::Placement at = {0, 0, shown_width * l.scale, shown_height * l.scale, l.scale};
+  const long shown = static_cast<long>(shown_height) * l.scale;  // the picture's pixel rows
+  const sdl::Placement at = {0, 0, shown_width * l.scale, static_cast<int>(shown), l.scale};
   // The same whole-number widening as the window, into RGBA bytes.
-  sdl::draw_scaled(rows, width, height, rgba_palette(), at,
+  sdl::draw_scaled(rows, width, height, feed_, at,
                    {rgba_.data(), image_width * 4, image_width, image_height});
 
   if (mode_ == Mode::kitty && !whole && ++partial_images_ > kitty_partials_before_whole)
     whole = true;
+  // The cells [cx0, cx1) x [cy0, cy1) are sent, down to the terminal pixel row `bottom`.
   int cx0 = 0, cy0 = 0, cx1 = l.columns, cy1 = l.rows;
+  long bottom = shown;
   if (whole) {
     if (mode_ == Mode::kitty) {
       out += "\033_Ga=d,d=A\033\\";  // the images laid before are freed
@@ -213,9 +286,8 @@ void Painter::paint_image(const std::uint8_t* const* rows, int width, int height
   } else {
     // Source pixels to terminal pixels (each source column `scale` wide; each source row
     // the shown rows that repeat it), then to whole cells around them.
-    const long shown = static_cast<long>(shown_height) * l.scale;
     const long top = (static_cast<long>(y0) * shown + height - 1) / height;
-    const long bottom = (static_cast<long>(y1) * shown + height - 1) / height;
+    bottom = (static_cast<long>(y1) * shown + height - 1) / height;
     cx0 = static_cast<int>(static_cast<long>(x0) * l.scale / l.cell_width);
     cx1 = std::min(l.columns, ceil_div(static_cast<long>(x1) * l.scale, l.cell_width));
     cy0 = static_cast<int>(top / l.cell_height);
@@ -226,15 +298,29 @@ void Painter::paint_image(const std::uint8_t* const* rows, int width, int height
   const std::uint32_t* first =
       rgba_.data() + static_cast<std::size_t>(cy0) * l.cell_height * image_width +
       static_cast<std::size_t>(cx0) * l.cell_width;
-  encode(first, (cx1 - cx0) * l.cell_width, (cy1 - cy0) * l.cell_height, image_width * 4,
-         cx1 - cx0, cy1 - cy0, out);
+  const int columns = cx1 - cx0;
+  if (mode_ == Mode::kitty) {
+    // kitty fits the image to the cells it is given: exactly their pixels, nothing scaled.
+    encode(first, columns * l.cell_width, (cy1 - cy0) * l.cell_height, image_width * 4, columns,
+           cy1 - cy0, l.cell_height, out);
+    return;
+  }
+  // chafa makes a sixel image a whole number of 6-pixel bands high, scaling what it is
+  // given to that. So it is given exactly that: the rows from the top of the cells down past
+  // the change to the next multiple of 6, the last band reaching at most 5 pixels into the
+  // row below, with the picture's own pixels (or the black below it). A whole picture is
+  // 480 x scale rows high, a multiple of 6 already.
+  const long from = static_cast<long>(cy0) * l.cell_height;
+  const int band_height = static_cast<int>((bottom - from + 5) / 6 * 6);
+  encode(first, columns * l.cell_width, band_height, image_width * 4, columns, 1, band_height,
+         out);
 }
 
 void Painter::paint_symbols(const std::uint8_t* const* rows, int width, int height, bool whole,
                             std::string& out) {
   const Layout& l = layout_;
   rgba_.assign(static_cast<std::size_t>(shown_width) * shown_height, rgba({0, 0, 0}));
-  sdl::draw_scaled(rows, width, height, rgba_palette(), {0, 0, shown_width, shown_height, 1},
+  sdl::draw_scaled(rows, width, height, feed_, {0, 0, shown_width, shown_height, 1},
                    {rgba_.data(), shown_width * 4, shown_width, shown_height});
 
   ChafaCanvasConfig* config = chafa_canvas_config_new();

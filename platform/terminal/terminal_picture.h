@@ -29,7 +29,8 @@ struct Layout {
 };
 
 // Images: the largest whole-number scale of 640x480 that fits above the last row (an image
-// that reaches the last row would scroll the screen), centred. Symbols: the most cells that
+// that reaches the last row would scroll the screen; a sixel one keeps off the last two),
+// centred. Symbols: the most cells that
 // keep the 4:3 shape, taking the cell's own shape from the pixel size where it is known
 // (else twice as high as wide).
 Layout layout_for(Mode mode, const TermSize& size);
@@ -60,8 +61,9 @@ class Painter {
                    int x0, int y0, int x1, int y1, std::string& out);
   void paint_symbols(const std::uint8_t* const* rows, int width, int height, bool whole,
                      std::string& out);
+  void calibrate_sixel();
   void encode(const std::uint32_t* pixels, int width, int height, int stride, int columns,
-              int rows, std::string& out);
+              int rows, int cell_height, std::string& out);
 
   Mode mode_;
   ChafaTermInfo* info_;
@@ -75,6 +77,9 @@ class Painter {
   std::vector<std::string> symbol_rows_;  // what each row of symbols was drawn as
   std::vector<unsigned> cell_colours_;    // a mask of the palette colours under each cell
   int partial_images_ = 0;                 // kitty images laid over the last whole one
+  std::uint32_t feed_[16];                 // the RGBA each screen colour is given to chafa in
+  bool fixed_sixel_palette_ = false;       // sixel through chafa's 16 registers, redefined
+  bool calibrating_ = false;
 };
 
 }  // namespace platform::terminal
