@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/terminal/terminal_keys.h"
-#include "platform/text_keys.h"
+#include "platform/typed_text.h"
 
 namespace {
 
@@ -82,20 +82,26 @@ INSTANTIATE_TEST_SUITE_P(
         // A bracketed paste is text, its line breaks Enter once each.
         Bytes{xterm, "\x1b[200~ab\r\ncd\x1b[201~", {'a', 'b', 13, 'c', 'd'}},
         Bytes{xterm, "\x1b[200~\x1b[A\x1b[201~x", {'x'}},
-        // Characters the PC's keyboard has no key for are dropped by the plain conversion.
-        Bytes{xterm, "\xe0\xa4\x95" "a", {'a'}}));
+        Bytes{xterm, "\x1b[200~ab", {'a', 'b'}},  // the end mark never came
+        // Characters with no key are left out.
+        Bytes{xterm, "\xe2\x82\xac" "a", {'a'}}));
 
-TEST(TerminalText, GoesThroughTheSharedConversion) {
-  // Typed text and pastes are handed over whole, so a syllable is converted as one.
-  std::vector<std::string> seen;
-  platform::set_text_to_keys([&](std::string_view text, std::deque<int>& out) {
-    seen.emplace_back(text);
-    out.push_back(static_cast<int>(text.size()));
-  });
-  EXPECT_EQ(decode(xterm, "\xe0\xa4\x95\xe0\xa5\x8d\xe0\xa4\xb7\x1b[A"), (std::vector<int>{9, 0, 72}));
-  EXPECT_EQ(decode(xterm, "\x1b[200~\xe0\xa4\x95\r\x1b[201~"), (std::vector<int>{4}));
-  platform::set_text_to_keys({});
-  EXPECT_EQ(seen, (std::vector<std::string>{"\xe0\xa4\x95\xe0\xa5\x8d\xe0\xa4\xb7", "\xe0\xa4\x95\r"}));
+TEST(TerminalText, DevanagariBecomesTheKeysThatDrawIt) {
+  // Typed (one read) or pasted, a run of Devanagari is converted as a whole, as the window
+  // converts its text input, so a conjunct's signs stay with their letters.
+  const std::string ksha = "\xe0\xa4\x95\xe0\xa5\x8d\xe0\xa4\xb7";  // क्ष
+  const std::string hindi = "\xe0\xa4\xb9\xe0\xa4\xbf\xe0\xa4\x82\xe0\xa4\xa6\xe0\xa5\x80";  // हिंदी
+  for (const std::string& text : {ksha, hindi}) {
+    const std::string keys = platform::keys_from_text(text).keys;
+    ASSERT_FALSE(keys.empty());
+    std::vector<int> want(keys.begin(), keys.end());
+    for (int& k : want) k &= 0xFF;
+    EXPECT_EQ(decode(xterm, text), want);
+    EXPECT_EQ(decode(xterm, "\x1b[200~" + text + "\x1b[201~"), want);
+    want.insert(want.begin(), 'a');
+    want.push_back(13);
+    EXPECT_EQ(decode(xterm, "a" + text + "\r"), want);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/screen.h"
@@ -139,8 +140,10 @@ void TerminalBackend::read_input(int timeout_ms) {
   const int r = ::poll(&p, 1, timeout_ms);
   if (r < 0) return;  // a signal: the caller looks at it
   if (r == 0) {
-    if (decoder_->pending() && clock::now() - last_input_ >= decoder_->wait())
+    if (decoder_->pending() && clock::now() - last_input_ >= decoder_->wait()) {
       decoder_->flush(keys_);
+      report_dropped();
+    }
     return;
   }
   char buffer[4096];
@@ -156,6 +159,22 @@ void TerminalBackend::read_input(int timeout_ms) {
   last_input_ = clock::now();
   decoder_->feed(buffer, static_cast<std::size_t>(n));
   decoder_->decode(keys_);
+  report_dropped();
+}
+
+void TerminalBackend::report_dropped() {
+  const std::size_t now = decoder_->dropped();
+  if (now == dropped_) return;
+  const std::size_t count = now - dropped_;
+  dropped_ = now;
+  // Standard error on the same terminal would be written over the picture.
+  if (!::isatty(2))
+    std::fprintf(stderr, "zarvik: %zu typed or pasted character%s with no key left out\n", count,
+                 count == 1 ? "" : "s");
+}
+
+void TerminalBackend::unread(const std::vector<int>& codes) {
+  keys_.insert(keys_.begin(), codes.begin(), codes.end());
 }
 
 int TerminalBackend::wait_key() {

@@ -32,6 +32,7 @@ class TerminalBackend final : public Backend {
   int wait_key() override;
   int poll_key() override;
   bool closed() const override { return hung_up_; }
+  void unread(const std::vector<int>& codes) override;
   void text_output(const char* data, std::size_t size) override;
   void tick() override;
 
@@ -44,6 +45,7 @@ class TerminalBackend final : public Backend {
   using clock = std::chrono::steady_clock;
 
   void read_input(int timeout_ms);
+  void report_dropped();
   void check_signals();
   TermSize size() const;
   bool needs_present() const;
@@ -58,6 +60,7 @@ class TerminalBackend final : public Backend {
   std::unique_ptr<Painter> painter_;
   std::deque<int> keys_;
   bool hung_up_ = false;                 // the terminal went away: keys read as Escape
+  std::size_t dropped_ = 0;              // characters without a key, already reported
   clock::time_point last_input_{};        // when bytes last came (a sequence's wait)
   clock::time_point last_present_{};
   std::uint64_t shown_changes_ = ~0ull;

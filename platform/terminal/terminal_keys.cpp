@@ -1,7 +1,7 @@
 #include "platform/terminal/terminal_keys.h"
 
 #include "platform/pc_keys.h"
-#include "platform/text_keys.h"
+#include "platform/typed_text.h"
 
 namespace platform::terminal {
 
@@ -67,10 +67,13 @@ void KeyDecoder::feed(const char* bytes, std::size_t size) {
 }
 
 bool KeyDecoder::pending() const {
-  return termkey_get_buffer_remaining(tk_) < termkey_get_buffer_size(tk_);
+  return pasting_ || termkey_get_buffer_remaining(tk_) < termkey_get_buffer_size(tk_);
 }
 
 std::chrono::milliseconds KeyDecoder::wait() const {
+  // A paste whose end mark is this long overdue is taken as ended.
+  if (pasting_ && termkey_get_buffer_remaining(tk_) == termkey_get_buffer_size(tk_))
+    return std::chrono::milliseconds(500);
   return std::chrono::milliseconds(termkey_get_waittime(tk_));
 }
 
@@ -91,7 +94,9 @@ void KeyDecoder::flush(std::deque<int>& out) {
 
 void KeyDecoder::end_text(std::deque<int>& out) {
   if (text_.empty()) return;
-  text_to_keys(text_, out);
+  const TypedKeys typed = keys_from_text(text_);
+  for (const char c : typed.keys) out.push_back(static_cast<unsigned char>(c));
+  dropped_ += typed.dropped;
   text_.clear();
 }
 
