@@ -266,18 +266,15 @@ void Painter::paint_image(const std::uint8_t* const* rows, int width, int height
   const Layout& l = layout_;
   // Below the cells, room for a sixel image's last band (see below).
   const int image_width = l.columns * l.cell_width, image_height = l.rows * l.cell_height + 6;
-  rgba_.assign(static_cast<std::size_t>(image_width) * image_height, rgba({0, 0, 0}));
+  // Kept from frame to frame: only the rows that changed are widened again.
+  if (rgba_.size() != static_cast<std::size_t>(image_width) * image_height)
+    rgba_.assign(static_cast<std::size_t>(image_width) * image_height, rgba({0, 0, 0}));
   const long shown = static_cast<long>(shown_height) * l.scale;  // the picture's pixel rows
-  const sdl::Placement at = {0, 0, shown_width * l.scale, static_cast<int>(shown), l.scale};
-  // The same whole-number widening as the window, into RGBA bytes.
-  sdl::draw_scaled(rows, width, height, feed_, at,
-                   {rgba_.data(), image_width * 4, image_width, image_height});
-
   if (mode_ == Mode::kitty && !whole && ++partial_images_ > kitty_partials_before_whole)
     whole = true;
   // The cells [cx0, cx1) x [cy0, cy1) are sent, down to the terminal pixel row `bottom`.
   int cx0 = 0, cy0 = 0, cx1 = l.columns, cy1 = l.rows;
-  long bottom = shown;
+  long top = 0, bottom = shown;
   if (whole) {
     if (mode_ == Mode::kitty) {
       out += "\033_Ga=d,d=A\033\\";  // the images laid before are freed
@@ -286,7 +283,7 @@ void Painter::paint_image(const std::uint8_t* const* rows, int width, int height
   } else {
     // Source pixels to terminal pixels (each source column `scale` wide; each source row
     // the shown rows that repeat it), then to whole cells around them.
-    const long top = (static_cast<long>(y0) * shown + height - 1) / height;
+    top = (static_cast<long>(y0) * shown + height - 1) / height;
     bottom = (static_cast<long>(y1) * shown + height - 1) / height;
     cx0 = static_cast<int>(static_cast<long>(x0) * l.scale / l.cell_width);
     cx1 = std::min(l.columns, ceil_div(static_cast<long>(x1) * l.scale, l.cell_width));
@@ -294,6 +291,13 @@ void Painter::paint_image(const std::uint8_t* const* rows, int width, int height
     cy1 = std::min(l.rows, ceil_div(bottom, l.cell_height));
     if (cx1 <= cx0 || cy1 <= cy0) return;  // the change is outside what the terminal shows
   }
+  // The same whole-number widening as the window, into RGBA bytes: the changed rows only
+  // (the placement moved up, the target cut to them).
+  const sdl::Placement at = {0, static_cast<int>(-top), shown_width * l.scale,
+                             static_cast<int>(shown), l.scale};
+  sdl::draw_scaled(rows, width, height, feed_, at,
+                   {rgba_.data() + static_cast<std::size_t>(top) * image_width, image_width * 4,
+                    image_width, static_cast<int>(bottom - top)});
   move_to(l.column + cx0, l.row + cy0, out);
   const std::uint32_t* first =
       rgba_.data() + static_cast<std::size_t>(cy0) * l.cell_height * image_width +
