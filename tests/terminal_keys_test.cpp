@@ -20,8 +20,7 @@ struct Bytes {
 std::vector<int> decode(const char* term, const std::string& bytes) {
   platform::terminal::KeyDecoder d(term);
   std::deque<int> out;
-  d.feed(bytes.data(), bytes.size());
-  d.decode(out);
+  d.feed(bytes.data(), bytes.size(), out);
   d.flush(out);  // the wait for the rest of a sequence is over
   return {out.begin(), out.end()};
 }
@@ -85,6 +84,25 @@ INSTANTIATE_TEST_SUITE_P(
         Bytes{xterm, "\x1b[200~ab", {'a', 'b'}},  // the end mark never came
         // Characters with no key are left out.
         Bytes{xterm, "\xe2\x82\xac" "a", {'a'}}));
+
+TEST(TerminalKeysAhead, ALongReadLosesNoKey) {
+  // More than the decoder's buffer holds at once: typed ahead, and pasted.
+  std::string typed;
+  for (int i = 0; i < 3000; ++i)
+    typed += i % 50 == 49 ? std::string("\x1b[A") : std::string(1, static_cast<char>('a' + i % 26));
+  std::vector<int> want;
+  for (int i = 0; i < 3000; ++i) {
+    if (i % 50 == 49) {
+      want.push_back(0);
+      want.push_back(72);
+    } else {
+      want.push_back('a' + i % 26);
+    }
+  }
+  EXPECT_EQ(decode(xterm, typed), want);
+  const std::string text(10000, 'k');
+  EXPECT_EQ(decode(xterm, "\x1b[200~" + text + "\x1b[201~"), std::vector<int>(10000, 'k'));
+}
 
 TEST(TerminalText, DevanagariBecomesTheKeysThatDrawIt) {
   // Typed (one read) or pasted, a run of Devanagari is converted as a whole, as the window

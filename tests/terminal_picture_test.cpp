@@ -6,7 +6,7 @@
 #include <chafa.h>
 
 #include <cstdlib>
-#include <regex>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <tuple>
@@ -111,10 +111,14 @@ TEST(TerminalPainter, SymbolsUseOnlyThePaletteColours) {
   painter.resize({160, 50, 0, 0});
   Picture pic;
   const std::string out = paint(painter, pic);
-  const std::regex colour("\033\\[[0-9;]*?[34]8;2;([0-9]+);([0-9]+);([0-9]+)");
+  // Every 24-bit colour of the SGR sequences, foreground (38;2;r;g;b) and background (48;2).
   std::set<std::tuple<int, int, int>> seen;
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), colour); it != std::sregex_iterator(); ++it)
-    seen.insert({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3])});
+  for (std::size_t at = out.find("8;2;"); at != std::string::npos; at = out.find("8;2;", at + 1)) {
+    int r, g, b;
+    if (at > 0 && (out[at - 1] == '3' || out[at - 1] == '4') &&
+        std::sscanf(out.c_str() + at, "8;2;%d;%d;%d", &r, &g, &b) == 3)
+      seen.insert({r, g, b});
+  }
   ASSERT_GE(seen.size(), 8u);  // the bands' colours are there
   for (const auto& [r, g, b] : seen) EXPECT_TRUE(in_palette(r, g, b, 0)) << r << "," << g << "," << b;
 }

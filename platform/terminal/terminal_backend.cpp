@@ -157,8 +157,7 @@ void TerminalBackend::read_input(int timeout_ms) {
     return;
   }
   last_input_ = clock::now();
-  decoder_->feed(buffer, static_cast<std::size_t>(n));
-  decoder_->decode(keys_);
+  decoder_->feed(buffer, static_cast<std::size_t>(n), keys_);
   report_dropped();
 }
 

@@ -45,24 +45,21 @@ void utf8_append(std::string& s, long c) {
 KeyDecoder::KeyDecoder(const char* term)
     : tk_(termkey_new_abstract(term && *term ? term : "xterm",
                                TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_CONVERTKP)) {
+  termkey_set_buffer_size(tk_, 4096);
   // Del is Backspace on most keyboards' terminals; the Delete key has its own sequence.
   termkey_set_canonflags(tk_, termkey_get_canonflags(tk_) | TERMKEY_CANON_DELBS);
 }
 
 KeyDecoder::~KeyDecoder() { termkey_destroy(tk_); }
 
-void KeyDecoder::feed(const char* bytes, std::size_t size) {
+void KeyDecoder::feed(const char* bytes, std::size_t size, std::deque<int>& out) {
   while (size > 0) {
     const std::size_t n = termkey_push_bytes(tk_, bytes, size);
-    if (n == 0) {
-      // The buffer is full: take keys out and go on.
-      std::deque<int> ignored;
-      decode(ignored);
-      if (termkey_get_buffer_remaining(tk_) == 0) return;
-      continue;
-    }
     bytes += n;
     size -= n;
+    // Whole keys are taken out as the buffer fills, so no byte of a long paste is lost.
+    decode(out);
+    if (n == 0 && termkey_get_buffer_remaining(tk_) == 0) flush(out);  // no key ends in it
   }
 }
 

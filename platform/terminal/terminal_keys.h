@@ -20,8 +20,8 @@ class KeyDecoder {
   KeyDecoder(const KeyDecoder&) = delete;
   KeyDecoder& operator=(const KeyDecoder&) = delete;
 
-  // Bytes read from the terminal.
-  void feed(const char* bytes, std::size_t size);
+  // Bytes read from the terminal; the codes of the whole keys among them go to `out`.
+  void feed(const char* bytes, std::size_t size, std::deque<int>& out);
   // Appends the codes of every whole key fed so far to `out`. A lone ESC (or the start of
   // a sequence cut short, or a paste without its end mark) is held back: `pending()` is then
   // true, and after `wait()` without more bytes `flush` gives it as the key it is.
