@@ -16,3 +16,5 @@ echo "### legibility: tesseract -l hin on the shell's glyphs against Noto Sans D
 bash "$here/legibility.sh" "$build"
 echo "### the terminal backend: a frame in each mode, ZHAP-sized work on a pseudo-terminal"
 "$build/bench/terminal_bench"
+echo "### ZHAP of 1 MiB on a pseudo-terminal: the terminal backend in each mode against headless"
+bash "$here/terminal_zhap.sh" "$build"

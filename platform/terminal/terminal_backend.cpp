@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -91,7 +92,7 @@ bool TerminalBackend::open() {
   resized() = false;
   state_ = State::open;
   dirty_ = true;
-  last_present_ = clock::now() - frame_interval;
+  next_present_ = clock::now();
   return true;
 }
 
@@ -182,7 +183,7 @@ int TerminalBackend::wait_key() {
     check_signals();
     if (!keys_.empty()) {
       // Typed ahead: show the picture now and then, not once per key.
-      if (!hung_up_ && needs_present() && clock::now() - last_present_ >= frame_interval)
+      if (!hung_up_ && needs_present() && clock::now() >= next_present_)
         present();
       const int code = keys_.front();
       keys_.pop_front();
@@ -216,7 +217,7 @@ void TerminalBackend::tick() {
   if (state_ != State::open || hung_up_) return;
   check_signals();
   const clock::time_point now = clock::now();
-  if (now - last_present_ >= frame_interval && needs_present()) present();
+  if (now >= next_present_ && needs_present()) present();
 }
 
 bool TerminalBackend::needs_present() const {
@@ -229,7 +230,7 @@ void TerminalBackend::present() {
   shown_changes_ = s.changes;
   shown_graphics_ = s.graphics;
   dirty_ = false;
-  last_present_ = clock::now();
+  const clock::time_point start = clock::now();
 
   static thread_local std::vector<const std::uint8_t*> rows;
   int width, height;
@@ -249,6 +250,10 @@ void TerminalBackend::present() {
   frame_.clear();
   painter_->paint(rows.data(), width, height, frame_);
   write_out(frame_);
+  // While output flows the next frame waits 33 ms, or twice as long as this one took to make
+  // and send (a slow link, a large kitty frame), so that drawing keeps most of the time.
+  const clock::time_point end = clock::now();
+  next_present_ = end + std::max<clock::duration>(frame_interval, 2 * (end - start));
 }
 
 void TerminalBackend::write_out(const std::string& bytes) {
