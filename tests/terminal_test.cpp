@@ -65,6 +65,7 @@ TEST(TerminalRun, DrawsWhatTheTerminalShows) {
       {"kitty detected", {{"TERM", "xterm-kitty"}}, "\033_Ga=T,f=32,"},
       {"sixel detected", {{"TERM", "foot"}}, "\033P0;1;0q"},
       {"symbols detected", {{"TERM", "xterm-256color"}}, "\033[38;2;"},
+      {"EGA in sixel", {{"ZARVIK_TERMINAL", "sixel"}, {"ZARVIK_ADAPTER", "ega"}}, "\033P0;1;0q"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
