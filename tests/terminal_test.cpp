@@ -121,6 +121,10 @@ TEST(TerminalRun, ACommandGetsTheKeysAndCtrlCStopsIt) {
   ASSERT_TRUE(run.read_until("\033[38;2;"));
   run.type("x");
   run.read_for(200);
+  // A BEL in a command's output rings the terminal's own bell.
+  const std::size_t before_bell = run.output().size();
+  run.type("printf '\\007'\r");
+  EXPECT_TRUE(run.read_until("\a", before_bell, 3000));
   // The command reads a line typed into it, then waits until Ctrl+C ends it.
   run.type("read line; echo \"$line\" > got.txt; sleep 30; echo late > late.txt\r");
   run.read_for(500);

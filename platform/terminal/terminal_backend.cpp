@@ -173,6 +173,11 @@ void TerminalBackend::report_dropped() {
                  count == 1 ? "" : "s");
 }
 
+// The terminal's own bell, audible or a flash as its user has it.
+void TerminalBackend::bell() {
+  if (state_ == State::open && !hung_up_) write_out("\a");
+}
+
 void TerminalBackend::unread(const std::vector<int>& codes) {
   keys_.insert(keys_.begin(), codes.begin(), codes.end());
 }

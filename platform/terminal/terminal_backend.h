@@ -33,6 +33,7 @@ class TerminalBackend final : public Backend {
   int poll_key() override;
   bool closed() const override { return hung_up_; }
   void unread(const std::vector<int>& codes) override;
+  void bell() override;
   void text_output(const char* data, std::size_t size) override;
   void tick() override;
 
