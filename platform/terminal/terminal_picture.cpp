@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "platform/palette.h"
 #include "platform/sdl/sdl_picture.h"
@@ -78,6 +79,14 @@ void move_to(int column, int row, std::string& out) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "\033[%d;%dH", row + 1, column + 1);
   out += buffer;
+}
+
+// chafa's threads pay for themselves on a whole picture only: a small image is done on
+// this thread, a large one on a few (more only wait for each other on a busy machine).
+void use_threads(long pixels) {
+  static const int available = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int wanted = pixels < 100'000 ? 1 : std::min(4, available);
+  if (chafa_get_n_threads() != wanted) chafa_set_n_threads(wanted);
 }
 
 int ceil_div(long a, long b) { return static_cast<int>((a + b - 1) / b); }
@@ -217,12 +226,13 @@ void Painter::paint(const std::uint8_t* const* rows, int width, int height, std:
     if (mode_ == Mode::kitty) out += "\033_Ga=d,d=A\033\\";
     cleared_ = true;
   }
-  if (mode_ == Mode::symbols) paint_symbols(rows, width, height, whole, out);
+  if (mode_ == Mode::symbols) paint_symbols(rows, width, height, whole, y0, y1, out);
   else paint_image(rows, width, height, whole, x0, y0, x1, y1, out);
 }
 
 void Painter::encode(const std::uint32_t* pixels, int width, int height, int stride, int columns,
                      int rows, int cell_height, std::string& out) {
+  use_threads(static_cast<long>(width) * height);
   ChafaCanvasConfig* config = chafa_canvas_config_new();
   chafa_canvas_config_set_pixel_mode(
       config, mode_ == Mode::sixel ? CHAFA_PIXEL_MODE_SIXELS : CHAFA_PIXEL_MODE_KITTY);
@@ -321,37 +331,54 @@ void Painter::paint_image(const std::uint8_t* const* rows, int width, int height
 }
 
 void Painter::paint_symbols(const std::uint8_t* const* rows, int width, int height, bool whole,
-                            std::string& out) {
+                            int y0, int y1, std::string& out) {
   const Layout& l = layout_;
-  rgba_.assign(static_cast<std::size_t>(shown_width) * shown_height, rgba({0, 0, 0}));
-  sdl::draw_scaled(rows, width, height, feed_, {0, 0, shown_width, shown_height, 1},
-                   {rgba_.data(), shown_width * 4, shown_width, shown_height});
+  // Shown row dy (of 480) lies in cell row dy * rows / 480. Only the cell rows that show a
+  // changed source row are made again: [r0, r1), from the shown rows [top, bottom).
+  int r0 = 0, r1 = l.rows;
+  if (!whole) {
+    const long first = (static_cast<long>(y0) * shown_height + height - 1) / height;
+    const long last = (static_cast<long>(y1) * shown_height + height - 1) / height - 1;
+    r0 = static_cast<int>(first * l.rows / shown_height);
+    r1 = static_cast<int>(last * l.rows / shown_height) + 1;
+  }
+  const int top = ceil_div(static_cast<long>(r0) * shown_height, l.rows);
+  const int bottom = std::min(shown_height, ceil_div(static_cast<long>(r1) * shown_height, l.rows));
+  if (rgba_.size() != static_cast<std::size_t>(shown_width) * shown_height)
+    rgba_.assign(static_cast<std::size_t>(shown_width) * shown_height, rgba({0, 0, 0}));
+  sdl::draw_scaled(rows, width, height, feed_, {0, -top, shown_width, shown_height, 1},
+                   {rgba_.data() + static_cast<std::size_t>(top) * shown_width, shown_width * 4,
+                    shown_width, bottom - top});
 
+  const int band = r1 - r0;
+  use_threads(static_cast<long>(shown_width) * (bottom - top));
   ChafaCanvasConfig* config = chafa_canvas_config_new();
   chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
   chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-  chafa_canvas_config_set_geometry(config, l.columns, l.rows);
+  chafa_canvas_config_set_geometry(config, l.columns, band);
   chafa_canvas_config_set_symbol_map(config, symbols_);
   chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
   chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
   chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
   ChafaCanvas* canvas = chafa_canvas_new(config);
   chafa_canvas_config_unref(config);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED,
-                               reinterpret_cast<const guint8*>(rgba_.data()), shown_width,
-                               shown_height, shown_width * 4);
+  chafa_canvas_draw_all_pixels(
+      canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED,
+      reinterpret_cast<const guint8*>(rgba_.data() + static_cast<std::size_t>(top) * shown_width),
+      shown_width, bottom - top, shown_width * 4);
   // chafa mixes a cell's colours from the pixels it covers; each is then moved to the
   // nearest of the colours those pixels have, so the terminal shows only the screen's own
   // colours, and only where the screen has them.
   std::vector<unsigned>& present = cell_colours_;
-  present.assign(static_cast<std::size_t>(l.columns) * l.rows, 0);
-  for (int dy = 0; dy < shown_height; ++dy) {
+  present.assign(static_cast<std::size_t>(l.columns) * band, 0);
+  for (int dy = top; dy < bottom; ++dy) {
     const std::uint8_t* src = rows[static_cast<long>(dy) * height / shown_height];
-    unsigned* line = &present[static_cast<std::size_t>(dy * l.rows / shown_height) * l.columns];
+    unsigned* line =
+        &present[static_cast<std::size_t>(dy * l.rows / shown_height - r0) * l.columns];
     for (int dx = 0; dx < shown_width; ++dx)
       line[dx * l.columns / shown_width] |= 1u << (src[static_cast<long>(dx) * width / shown_width] & 15);
   }
-  for (int y = 0; y < l.rows; ++y) {
+  for (int y = 0; y < band; ++y) {
     for (int x = 0; x < l.columns; ++x) {
       const unsigned mask = present[static_cast<std::size_t>(y) * l.columns + x];
       gint fg, bg;
@@ -368,7 +395,7 @@ void Painter::paint_symbols(const std::uint8_t* const* rows, int width, int heig
   if (whole || symbol_rows_.size() != static_cast<std::size_t>(l.rows))
     symbol_rows_.assign(static_cast<std::size_t>(l.rows), std::string());
   std::size_t start = 0;
-  for (int y = 0; y < l.rows && start <= printed.size(); ++y) {
+  for (int y = r0; y < r1 && start <= printed.size(); ++y) {
     std::size_t end = printed.find('\n', start);
     if (end == std::string_view::npos) end = printed.size();
     const std::string_view row = printed.substr(start, end - start);

@@ -60,7 +60,7 @@ class Painter {
   void paint_image(const std::uint8_t* const* rows, int width, int height, bool whole,
                    int x0, int y0, int x1, int y1, std::string& out);
   void paint_symbols(const std::uint8_t* const* rows, int width, int height, bool whole,
-                     std::string& out);
+                     int y0, int y1, std::string& out);
   void calibrate_sixel();
   void encode(const std::uint32_t* pixels, int width, int height, int stride, int columns,
               int rows, int cell_height, std::string& out);
