@@ -82,6 +82,8 @@ TEST(TerminalRun, DrawsWhatTheTerminalShows) {
 }
 
 TEST(TerminalRun, TheTerminalIsGivenBackAfterEverySignal) {
+  // A stop signal ends the run through its normal end, so LIKHO saves what it holds; a
+  // crash signal (SIGABRT: the sanitizers leave it alone) ends it at once.
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGABRT}) {
     SCOPED_TRACE(strsignal(sig));
     const std::string root = testing_support::temp_dir("signal");
@@ -89,9 +91,16 @@ TEST(TerminalRun, TheTerminalIsGivenBackAfterEverySignal) {
     ASSERT_TRUE(run.read_until("\033P"));
     run.type("x");
     run.read_for(200);
+    run.type("LIKHO kept.txt\r");
+    run.read_for(300);
+    run.type("words");
+    run.read_for(300);
     run.signal(sig);
     EXPECT_EQ(run.wait_exit(), 128 + sig) << run.errors();
     expect_given_back(run);
+    if (sig != SIGABRT) {
+      EXPECT_EQ(read_file(root + "/kept.txt"), "words");
+    }
   }
 }
 
@@ -139,6 +148,31 @@ TEST(TerminalRun, ACommandGetsTheKeysAndCtrlCStopsIt) {
   EXPECT_EQ(read_file(root + "/got.txt"), "typed\n");
   EXPECT_EQ(read_file(root + "/after.txt"), "after\n");
   EXPECT_EQ(access((root + "/late.txt").c_str(), F_OK), -1);
+}
+
+TEST(TerminalRun, CtrlCBreaksOffAFileBeingShown) {
+  const std::string root = testing_support::temp_dir("break");
+  std::string text;
+  while (text.size() < (8u << 20)) text += "HM KHANa KHa REHe HE MERa NaM RaM HE YH KITaB BHUT\n";
+  testing_support::write_file(root + "/big.txt", text);
+  PtyRun run(environment(root, {{"ZARVIK_TERMINAL", "symbols"}}), root);
+  ASSERT_TRUE(run.read_until("\033[38;2;"));
+  run.type("x");
+  run.read_for(200);
+  // Shown whole, the file takes seconds; broken off, the next command runs at once.
+  run.type("ZHAP big.txt\r");
+  run.read_for(300);
+  run.type("\x03");
+  run.read_for(100);
+  run.type("echo after > after.txt\r");
+  bool ran = false;
+  for (int i = 0; i < 30 && !ran; ++i) {
+    run.read_for(50);
+    ran = access((root + "/after.txt").c_str(), F_OK) == 0;
+  }
+  EXPECT_TRUE(ran) << "the display went on after Ctrl+C";
+  end_normally(run);
+  EXPECT_EQ(run.wait_exit(), 0) << run.errors();
 }
 
 TEST(TerminalRun, ANewSizeRedrawsTheWholePicture) {

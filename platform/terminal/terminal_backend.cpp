@@ -11,6 +11,7 @@
 
 #include "platform/screen.h"
 #include "platform/settings.h"
+#include "platform/stop.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/text_picture.h"
 
@@ -29,6 +30,11 @@ namespace platform::terminal {
 namespace {
 
 constexpr auto frame_interval = std::chrono::milliseconds(33);  // while output flows
+constexpr auto input_interval = std::chrono::milliseconds(16);  // keys looked at while drawing
+
+// A stop (SIGTERM, SIGHUP, SIGINT) gives the terminal back at once, inside the signal
+// handler, however long the run then takes to end; nothing is drawn after it.
+void give_back_on_stop(int) { give_back_now(); }
 
 // The mode the settings ask for, or the best the terminal has by chafa's detection.
 Mode choose_mode(ChafaTermInfo* detected) {
@@ -49,7 +55,9 @@ Mode choose_mode(ChafaTermInfo* detected) {
 TerminalBackend::TerminalBackend(int in, int out) : in_(in), out_(out), fallback_(in) {}
 
 TerminalBackend::~TerminalBackend() {
-  if (state_ == State::open) leave();
+  if (state_ != State::open) return;
+  set_stop_hook(nullptr);
+  leave();
 }
 
 bool TerminalBackend::open() {
@@ -86,6 +94,7 @@ bool TerminalBackend::open() {
   leave_bytes += "\033[?2004l\033[?25h\033[?1049l";
   if (!enter(in_, out_, enter_bytes, leave_bytes, error_)) return false;
 
+  set_stop_hook(give_back_on_stop);
   const char* term = std::getenv("TERM");
   decoder_ = std::make_unique<KeyDecoder>(term);
   painter_->resize(size());
@@ -137,10 +146,12 @@ void TerminalBackend::check_signals() {
 }
 
 void TerminalBackend::read_input(int timeout_ms) {
-  pollfd p = {in_, POLLIN, 0};
-  const int r = ::poll(&p, 1, timeout_ms);
-  if (r < 0) return;  // a signal: the caller looks at it
-  if (r == 0) {
+  last_look_ = clock::now();
+  // The wait ends for a key or for a stop, whichever comes first.
+  pollfd p[2] = {{in_, POLLIN, 0}, {stop_descriptor(), POLLIN, 0}};
+  const int r = ::poll(p, 2, timeout_ms);
+  if (r < 0 || stop_requested()) return;  // a signal: the caller looks at it
+  if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
     if (decoder_->pending() && clock::now() - last_input_ >= decoder_->wait()) {
       decoder_->flush(keys_);
       report_dropped();
@@ -154,12 +165,32 @@ void TerminalBackend::read_input(int timeout_ms) {
     // The terminal hung up: what was typed is given, then Escape for ever, so the run
     // ends as when the window is closed.
     decoder_->flush(keys_);
-    hung_up_ = true;
+    hang_up();
     return;
   }
   last_input_ = clock::now();
+  const std::size_t before = keys_.size();
   decoder_->feed(buffer, static_cast<std::size_t>(n), keys_);
   report_dropped();
+  // While a file is shown, Ctrl+C breaks the display off instead of being a key, as in
+  // the window (the terminal sends no Ctrl+Break).
+  if (displaying()) {
+    for (std::size_t i = before; i < keys_.size();) {
+      const bool extended = keys_[i] == 0 && i + 1 < keys_.size();
+      if (!extended && keys_[i] == 3) {
+        request_break();
+        keys_.erase(keys_.begin() + static_cast<long>(i));
+      } else {
+        i += extended ? 2 : 1;
+      }
+    }
+  }
+}
+
+void TerminalBackend::hang_up() {
+  hung_up_ = true;
+  // Whatever runs now ends as it would on a signal (the kernel's SIGHUP may come too).
+  request_stop();
 }
 
 void TerminalBackend::report_dropped() {
@@ -194,7 +225,8 @@ int TerminalBackend::wait_key() {
       keys_.pop_front();
       return code;
     }
-    if (hung_up_) return 27;
+    // Hung up or stopping: Escape again and again.
+    if (hung_up_ || stop_requested()) return 27;
     if (needs_present()) present();
     int timeout = -1;
     if (decoder_->pending()) {
@@ -222,6 +254,8 @@ void TerminalBackend::tick() {
   if (state_ != State::open || hung_up_) return;
   check_signals();
   const clock::time_point now = clock::now();
+  // Keys are looked at while the shell draws, so that Ctrl+C can break a display off.
+  if (now - last_look_ >= input_interval) read_input(0);
   if (now >= next_present_ && needs_present()) present();
 }
 
@@ -231,6 +265,7 @@ bool TerminalBackend::needs_present() const {
 }
 
 void TerminalBackend::present() {
+  if (stop_requested()) return;  // the terminal is given back, or about to be
   const Screen& s = screen();
   shown_changes_ = s.changes;
   shown_graphics_ = s.graphics;
@@ -264,18 +299,19 @@ void TerminalBackend::present() {
 void TerminalBackend::write_out(const std::string& bytes) {
   const char* p = bytes.data();
   std::size_t left = bytes.size();
-  while (left > 0 && !hung_up_) {
+  while (left > 0 && !hung_up_ && !stop_requested()) {
     const ssize_t n = ::write(out_, p, left);
     if (n > 0) {
       p += n;
       left -= static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
+      if (stop_requested()) return;  // the frame is dropped: the run is ending
       check_signals();
     } else if (n < 0 && errno == EAGAIN) {
       pollfd w = {out_, POLLOUT, 0};
       ::poll(&w, 1, 100);
     } else {
-      hung_up_ = true;  // the terminal is gone
+      hang_up();  // the terminal is gone
     }
   }
 }

@@ -47,6 +47,7 @@ class TerminalBackend final : public Backend {
 
   void read_input(int timeout_ms);
   void report_dropped();
+  void hang_up();
   void check_signals();
   TermSize size() const;
   bool needs_present() const;
@@ -63,6 +64,7 @@ class TerminalBackend final : public Backend {
   bool hung_up_ = false;                 // the terminal went away: keys read as Escape
   std::size_t dropped_ = 0;              // characters without a key, already reported
   clock::time_point last_input_{};        // when bytes last came (a sequence's wait)
+  clock::time_point last_look_{};         // when the input was last looked at
   clock::time_point next_present_{};      // no frame before this while output flows
   std::uint64_t shown_changes_ = ~0ull;
   bool shown_graphics_ = false;

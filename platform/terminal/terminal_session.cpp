@@ -163,6 +163,8 @@ void reenter() {
   write_all(saved.out, saved.enter.data(), saved.enter.size());
 }
 
+void give_back_now() { give_back(); }
+
 std::atomic<bool>& resized() { return resize_flag; }
 std::atomic<bool>& continued() { return continue_flag; }
 

@@ -5,9 +5,9 @@
 // Giving it back works from every way out: `leave` at a normal end, and a signal handler
 // that writes the same bytes and sets the same termios with async-signal-safe calls only,
 // then lets the signal do what it would have done. SIGTERM, SIGHUP and SIGINT get this
-// handler only while nobody else handles them (a handler of the shell's own that ends the
-// run normally comes back through `leave`); crash signals always get it, and it hands them
-// on to whatever handled them before.
+// handler only while nobody else handles them (the shell's own stop, platform/stop.h, ends
+// the run normally and gives the terminal back through its stop hook); crash signals always
+// get it, and it hands them on to whatever handled them before.
 #include <atomic>
 #include <string>
 
@@ -19,6 +19,8 @@ bool enter(int in, int out, const std::string& enter_bytes, const std::string& l
            std::string& why);
 // Gives the terminal back now (idempotent).
 void leave();
+// The same from a signal handler: async-signal-safe calls only.
+void give_back_now();
 // Raw mode and the entering bytes again after the process was stopped and continued (the
 // shell that resumed it set its own modes meanwhile).
 void reenter();
