@@ -194,8 +194,10 @@ TEST(TerminalRun, WithoutATerminalGraphicsDoNotStart) {
   EXPECT_EQ(r.status, 255);
   EXPECT_NE(r.out.find("\r\nBGI Error: Graphics not initialized (use 'initgraph')\r\n\r\n"),
             std::string::npos);
-  EXPECT_NE(r.err.find("standard input is not a terminal"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("ZARVIK_VIDEO=headless"), std::string::npos) << r.err;
+  // Said before the banner, in one line, as the window says it; then the graphics error.
+  EXPECT_EQ(r.err.rfind("zarvik: no terminal to draw in (standard input is not a terminal); "
+                        "ZARVIK_VIDEO=headless runs without one\n", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("graphics could not start: no terminal"), std::string::npos) << r.err;
 }
 
 }  // namespace

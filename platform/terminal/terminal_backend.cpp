@@ -63,6 +63,16 @@ TerminalBackend::~TerminalBackend() {
 bool TerminalBackend::open() {
   if (state_ != State::untried) return state_ == State::open;
   state_ = State::failed;
+  const bool opened = take_terminal();
+  // Said at once, before the banner, as the window says it has no display. The run goes on
+  // as the PC's would, to the graphics error.
+  if (!opened)
+    std::fprintf(stderr, "zarvik: no terminal to draw in (%s); ZARVIK_VIDEO=headless runs without one\n",
+                 error_.c_str());
+  return opened;
+}
+
+bool TerminalBackend::take_terminal() {
   if (!::isatty(in_)) {
     error_ = "standard input is not a terminal";
     return false;

@@ -45,6 +45,7 @@ class TerminalBackend final : public Backend {
   enum class State { untried, open, failed };
   using clock = std::chrono::steady_clock;
 
+  bool take_terminal();  // open() without the report of a failure
   void read_input(int timeout_ms);
   void report_dropped();
   void hang_up();
