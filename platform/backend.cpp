@@ -5,7 +5,8 @@
 
 namespace platform {
 
-std::unique_ptr<Backend> make_sdl_backend();  // platform/sdl/
+std::unique_ptr<Backend> make_sdl_backend();       // platform/sdl/
+std::unique_ptr<Backend> make_terminal_backend();  // platform/terminal/
 
 namespace {
 std::unique_ptr<Backend>& active() {
@@ -22,7 +23,11 @@ Backend& backend() {
 void set_backend(std::unique_ptr<Backend> b) { active() = std::move(b); }
 
 std::unique_ptr<Backend> make_backend() {
-  if (settings().video == Video::headless) return std::make_unique<HeadlessBackend>();
+  switch (settings().video) {
+    case Video::headless: return std::make_unique<HeadlessBackend>();
+    case Video::terminal: return make_terminal_backend();
+    case Video::sdl: break;
+  }
   return make_sdl_backend();
 }
 

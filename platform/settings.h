@@ -6,17 +6,20 @@
 
 namespace platform {
 
-enum class Video { sdl, headless };
+enum class Video { sdl, terminal, headless };
+// How the terminal backend draws: chafa's detection of the terminal, or one forced.
+enum class TerminalGraphics { detect, sixel, kitty, symbols };
 enum class Adapter { vga, ega };
 
 struct Settings {
   Video video = Video::sdl;
   Adapter adapter = Adapter::vga;
   int scale = 2;
+  TerminalGraphics terminal = TerminalGraphics::detect;
   std::string screenshot;  // empty: no screenshot at closegraph
 };
 
-// Reads ZARVIK_VIDEO, ZARVIK_ADAPTER, ZARVIK_SCALE and ZARVIK_SCREENSHOT. A bad value gets
+// Reads ZARVIK_VIDEO, ZARVIK_ADAPTER, ZARVIK_SCALE, ZARVIK_TERMINAL and ZARVIK_SCREENSHOT. A bad value gets
 // one line on `errors` and the default.
 Settings read_settings(std::ostream& errors);
 

@@ -11,6 +11,7 @@
 #include "platform/screen.h"
 #include "platform/settings.h"
 #include "platform/stop.h"
+#include "platform/text_picture.h"
 #include "platform/sdl/sdl_picture.h"
 
 namespace platform {
@@ -24,8 +25,8 @@ namespace platform::sdl {
 namespace {
 
 const char* const window_title = "ZARVIK 1.0";
-constexpr int text_width = text_columns * 8;
-constexpr int text_height = text_rows * 16;
+constexpr int text_width = text_picture_width;
+constexpr int text_height = text_picture_height;
 constexpr std::uint64_t frame_ms = 16;  // presents at most about 60 times a second
 constexpr std::uint64_t blink_ms = 250;  // the text cursor's half period, near the PC's
 constexpr std::uint64_t flash_ms = 100;  // the visual bell: the picture shown inverted
@@ -260,33 +261,7 @@ bool SdlBackend::needs_present() const {
          (!s.graphics && cursor_phase() != shown_cursor_) || flashing() != shown_flash_;
 }
 
-void SdlBackend::draw_text_grid(bool cursor) {
-  const Screen& s = screen();
-  text_pixels_.assign(static_cast<std::size_t>(text_width) * text_height, 0);
-  // The same glyph-or-"?" choice as the console's cells in graphics mode.
-  static const GlyphCache glyphs(font_vga16);
-  for (int row = 0; row < text_rows; ++row) {
-    for (int column = 0; column < text_columns; ++column) {
-      const char32_t code = s.text.at(column, row);
-      if (code == U' ') continue;
-      const std::uint8_t* glyph = glyphs[code];
-      for (int r = 0; r < 16; ++r) {
-        std::uint8_t* p = &text_pixels_[static_cast<std::size_t>(row * 16 + r) * text_width +
-                                        column * 8];
-        for (int c = 0; c < 8; ++c)
-          if (glyph[r] & (0x80 >> c)) p[c] = console_colour;
-      }
-    }
-  }
-  // The PC's underline cursor, the two bottom rows of the cell.
-  const int column = s.text_tty.column(), row = s.text_tty.row();
-  if (cursor && column >= 0 && column < text_columns && row >= 0 && row < text_rows) {
-    for (int r = 14; r < 16; ++r)
-      for (int c = 0; c < 8; ++c)
-        text_pixels_[static_cast<std::size_t>(row * 16 + r) * text_width + column * 8 + c] =
-            console_colour;
-  }
-}
+void SdlBackend::draw_text_grid(bool cursor) { draw_text_picture(screen(), cursor, text_pixels_); }
 
 void SdlBackend::present() {
   const Screen& s = screen();

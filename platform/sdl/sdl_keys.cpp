@@ -7,57 +7,45 @@
 #include "platform/typed_text.h"
 #include "tools/zarvik-text/chart.h"
 
+#include "platform/pc_keys.h"
+
 namespace platform::sdl {
 
 namespace {
 
-// The keys a PC gives as 0 and a scan code, with the codes of the enhanced keyboard's BIOS
-// for Shift, Ctrl and Alt. `keypad` is the same key on the number pad with Num Lock off.
+// The keys a PC gives as 0 and a scan code. `keypad` is the same key on the number pad
+// with Num Lock off.
 struct ExtendedKey {
   SDL_Keycode key;
   SDL_Keycode keypad;
-  std::uint8_t plain, shift, ctrl, alt;
+  PcKey pc;
 };
 
 constexpr SDL_Keycode none = SDLK_UNKNOWN;
 
 constexpr ExtendedKey extended_keys[] = {
-    {SDLK_F1, none, 59, 84, 94, 104},
-    {SDLK_F2, none, 60, 85, 95, 105},
-    {SDLK_F3, none, 61, 86, 96, 106},
-    {SDLK_F4, none, 62, 87, 97, 107},
-    {SDLK_F5, none, 63, 88, 98, 108},
-    {SDLK_F6, none, 64, 89, 99, 109},
-    {SDLK_F7, none, 65, 90, 100, 110},
-    {SDLK_F8, none, 66, 91, 101, 111},
-    {SDLK_F9, none, 67, 92, 102, 112},
-    {SDLK_F10, none, 68, 93, 103, 113},
-    {SDLK_F11, none, 133, 135, 137, 139},
-    {SDLK_F12, none, 134, 136, 138, 140},
-    {SDLK_HOME, SDLK_KP_7, 71, 71, 119, 151},
-    {SDLK_UP, SDLK_KP_8, 72, 72, 141, 152},
-    {SDLK_PAGEUP, SDLK_KP_9, 73, 73, 132, 153},
-    {SDLK_LEFT, SDLK_KP_4, 75, 75, 115, 155},
-    {SDLK_RIGHT, SDLK_KP_6, 77, 77, 116, 157},
-    {SDLK_END, SDLK_KP_1, 79, 79, 117, 159},
-    {SDLK_DOWN, SDLK_KP_2, 80, 80, 145, 160},
-    {SDLK_PAGEDOWN, SDLK_KP_3, 81, 81, 118, 161},
-    {SDLK_INSERT, SDLK_KP_0, 82, 82, 146, 162},
-    {SDLK_DELETE, SDLK_KP_PERIOD, 83, 83, 147, 163},
-};
-
-// Scan codes of the letter keys a..z, for Alt+letter.
-constexpr std::uint8_t letter_scan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                          49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
-// Ctrl with a key other than a letter: the control characters a PC gives for them.
-struct CtrlKey {
-  SDL_Keycode key;
-  int code;
-};
-constexpr CtrlKey ctrl_keys[] = {
-    {SDLK_LEFTBRACKET, 27}, {SDLK_BACKSLASH, 28}, {SDLK_RIGHTBRACKET, 29},
-    {SDLK_6, 30},           {SDLK_MINUS, 31},     {SDLK_BACKSPACE, 127},
+    {SDLK_F1, none, PcKey::f1},
+    {SDLK_F2, none, PcKey::f2},
+    {SDLK_F3, none, PcKey::f3},
+    {SDLK_F4, none, PcKey::f4},
+    {SDLK_F5, none, PcKey::f5},
+    {SDLK_F6, none, PcKey::f6},
+    {SDLK_F7, none, PcKey::f7},
+    {SDLK_F8, none, PcKey::f8},
+    {SDLK_F9, none, PcKey::f9},
+    {SDLK_F10, none, PcKey::f10},
+    {SDLK_F11, none, PcKey::f11},
+    {SDLK_F12, none, PcKey::f12},
+    {SDLK_HOME, SDLK_KP_7, PcKey::home},
+    {SDLK_UP, SDLK_KP_8, PcKey::up},
+    {SDLK_PAGEUP, SDLK_KP_9, PcKey::page_up},
+    {SDLK_LEFT, SDLK_KP_4, PcKey::left},
+    {SDLK_RIGHT, SDLK_KP_6, PcKey::right},
+    {SDLK_END, SDLK_KP_1, PcKey::end},
+    {SDLK_DOWN, SDLK_KP_2, PcKey::down},
+    {SDLK_PAGEDOWN, SDLK_KP_3, PcKey::page_down},
+    {SDLK_INSERT, SDLK_KP_0, PcKey::insert},
+    {SDLK_DELETE, SDLK_KP_PERIOD, PcKey::del},
 };
 
 void two(std::deque<int>& out, int scan) {
@@ -164,7 +152,7 @@ void KeyMapper::key_down(const SDL_Keysym& key, std::deque<int>& out) {
   for (const ExtendedKey& k : extended_keys) {
     // With Num Lock on the number pad types digits, which come as text.
     if (sym == k.key || (sym == k.keypad && k.keypad != none && !num_lock)) {
-      two(out, alt ? k.alt : ctrl ? k.ctrl : shift ? k.shift : k.plain);
+      push_extended(k.pc, {shift, ctrl, alt}, out);
       break;
     }
   }
@@ -174,27 +162,20 @@ void KeyMapper::key_down(const SDL_Keysym& key, std::deque<int>& out) {
     } else if (sym == SDLK_ESCAPE) {
       out.push_back(27);
     } else if (sym == SDLK_TAB) {
-      if (shift) two(out, 15);
+      if (shift) two(out, shift_tab_scan);
       else out.push_back(9);
     } else if (ctrl && alt) {
       // Ctrl+Alt with a key gives nothing on a PC, and desktops keep most of them.
     } else if (ctrl && sym >= SDLK_a && sym <= SDLK_z) {
       out.push_back(static_cast<int>(sym - SDLK_a) + 1);
+    } else if (ctrl && sym == SDLK_BACKSPACE) {
+      out.push_back(127);
     } else if (ctrl) {
-      for (const CtrlKey& k : ctrl_keys)
-        if (sym == k.key) out.push_back(k.code);
+      if (const int code = ctrl_code(static_cast<char32_t>(sym)); code >= 0) out.push_back(code);
     } else if (sym == SDLK_BACKSPACE) {
       out.push_back(8);
-    } else if (alt && sym >= SDLK_a && sym <= SDLK_z) {
-      two(out, letter_scan[sym - SDLK_a]);
-    } else if (alt && sym >= SDLK_1 && sym <= SDLK_9) {
-      two(out, 120 + static_cast<int>(sym - SDLK_1));
-    } else if (alt && sym == SDLK_0) {
-      two(out, 129);
-    } else if (alt && sym == SDLK_MINUS) {
-      two(out, 130);
-    } else if (alt && sym == SDLK_EQUALS) {
-      two(out, 131);
+    } else if (alt && sym >= 0 && sym < 128) {
+      push_alt_key(static_cast<char32_t>(sym), out);
     }
   }
   // Whatever text this press still sends is dropped: it was read as a key already, or it

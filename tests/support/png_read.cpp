@@ -34,4 +34,17 @@ bool read_indexed_png(const std::string& path, IndexedImage& image) {
   return indexed;
 }
 
+bool read_rgb_png(const std::string& path, RgbImage& image) {
+  png_image png = {};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+  png.format = PNG_FORMAT_RGB;
+  image.width = static_cast<int>(png.width);
+  image.height = static_cast<int>(png.height);
+  image.pixels.assign(PNG_IMAGE_SIZE(png), 0);
+  const bool ok = png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr) != 0;
+  png_image_free(&png);
+  return ok;
+}
+
 }  // namespace testing_support

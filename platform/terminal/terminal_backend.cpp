@@ -1,0 +1,329 @@
+#include "platform/terminal/terminal_backend.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/screen.h"
+#include "platform/settings.h"
+#include "platform/stop.h"
+#include "platform/terminal/terminal_session.h"
+#include "platform/text_picture.h"
+
+extern char** environ;
+
+namespace platform {
+
+std::unique_ptr<Backend> make_terminal_backend() {
+  return std::make_unique<terminal::TerminalBackend>();
+}
+
+}  // namespace platform
+
+namespace platform::terminal {
+
+namespace {
+
+constexpr auto frame_interval = std::chrono::milliseconds(33);  // while output flows
+constexpr auto input_interval = std::chrono::milliseconds(16);  // keys looked at while drawing
+
+// A stop (SIGTERM, SIGHUP, SIGINT) gives the terminal back at once, inside the signal
+// handler, however long the run then takes to end; nothing is drawn after it.
+void give_back_on_stop(int) { give_back_now(); }
+
+// The mode the settings ask for, or the best the terminal has by chafa's detection.
+Mode choose_mode(ChafaTermInfo* detected) {
+  switch (settings().terminal) {
+    case TerminalGraphics::sixel: return Mode::sixel;
+    case TerminalGraphics::kitty: return Mode::kitty;
+    case TerminalGraphics::symbols: return Mode::symbols;
+    case TerminalGraphics::detect: break;
+  }
+  if (chafa_term_info_have_seq(detected, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
+    return Mode::kitty;
+  if (chafa_term_info_have_seq(detected, CHAFA_TERM_SEQ_BEGIN_SIXELS)) return Mode::sixel;
+  return Mode::symbols;
+}
+
+}  // namespace
+
+TerminalBackend::TerminalBackend(int in, int out) : in_(in), out_(out), fallback_(in) {}
+
+TerminalBackend::~TerminalBackend() {
+  if (state_ != State::open) return;
+  set_stop_hook(nullptr);
+  leave();
+}
+
+bool TerminalBackend::open() {
+  if (state_ != State::untried) return state_ == State::open;
+  state_ = State::failed;
+  const bool opened = take_terminal();
+  // Said at once, before the banner, as the window says it has no display. The run goes on
+  // as the PC's would, to the graphics error.
+  if (!opened)
+    std::fprintf(stderr, "zarvik: no terminal to draw in (%s); ZARVIK_VIDEO=headless runs without one\n",
+                 error_.c_str());
+  return opened;
+}
+
+bool TerminalBackend::take_terminal() {
+  if (!::isatty(in_)) {
+    error_ = "standard input is not a terminal";
+    return false;
+  }
+  if (!::isatty(out_)) {
+    error_ = "standard output is not a terminal";
+    return false;
+  }
+  ChafaTermDb* db = chafa_term_db_get_default();
+  ChafaTermInfo* info = chafa_term_db_detect(db, environ);
+  const Mode mode = choose_mode(info);
+  // A mode forced by the settings may be one the terminal's entry does not list.
+  ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(db);
+  chafa_term_info_supplement(info, fallback);
+  chafa_term_info_unref(fallback);
+  painter_ = std::make_unique<Painter>(mode, info);
+  chafa_term_info_unref(info);
+
+  // The alternate screen, no cursor, pastes marked; sixel images at the cursor, scrolling
+  // as usual (the picture never reaches the last row, so nothing scrolls).
+  std::string enter_bytes = "\033[?1049h\033[?25l\033[?2004h";
+  // Giving back: end whatever string sequence a signal cut short, then undo each of them.
+  std::string leave_bytes = "\033\\\033[0m";
+  if (mode == Mode::sixel) {
+    enter_bytes += "\033[?80l";
+    leave_bytes += "\033[?80l";
+  }
+  if (mode == Mode::kitty) leave_bytes += "\033_Ga=d,d=A\033\\";
+  leave_bytes += "\033[?2004l\033[?25h\033[?1049l";
+  if (!enter(in_, out_, enter_bytes, leave_bytes, error_)) return false;
+
+  set_stop_hook(give_back_on_stop);
+  const char* term = std::getenv("TERM");
+  decoder_ = std::make_unique<KeyDecoder>(term);
+  painter_->resize(size());
+  resized() = false;
+  state_ = State::open;
+  dirty_ = true;
+  next_present_ = clock::now();
+  return true;
+}
+
+TermSize TerminalBackend::size() const {
+  TermSize s;
+  winsize w = {};
+  if (::ioctl(out_, TIOCGWINSZ, &w) == 0 && w.ws_col > 0 && w.ws_row > 0) {
+    s.columns = w.ws_col;
+    s.rows = w.ws_row;
+    s.pixel_width = w.ws_xpixel;
+    s.pixel_height = w.ws_ypixel;
+  }
+  return s;
+}
+
+bool TerminalBackend::start_graphics(std::string& why) {
+  if (!open()) {
+    why = "no terminal, " + error_;
+    return false;
+  }
+  dirty_ = true;
+  return true;
+}
+
+void TerminalBackend::end_graphics() { dirty_ = true; }
+
+void TerminalBackend::text_output(const char* data, std::size_t size) {
+  if (!open()) fallback_.text_output(data, size);
+  // On the terminal the text screen, which the console has already written, is the picture.
+}
+
+void TerminalBackend::check_signals() {
+  if (continued().exchange(false)) {
+    reenter();
+    painter_->resize(size());
+    dirty_ = true;
+  }
+  if (resized().exchange(false)) {
+    painter_->resize(size());
+    dirty_ = true;
+  }
+}
+
+void TerminalBackend::read_input(int timeout_ms) {
+  last_look_ = clock::now();
+  // The wait ends for a key or for a stop, whichever comes first.
+  pollfd p[2] = {{in_, POLLIN, 0}, {stop_descriptor(), POLLIN, 0}};
+  const int r = ::poll(p, 2, timeout_ms);
+  if (r < 0 || stop_requested()) return;  // a signal: the caller looks at it
+  if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
+    if (decoder_->pending() && clock::now() - last_input_ >= decoder_->wait()) {
+      decoder_->flush(keys_);
+      report_dropped();
+    }
+    return;
+  }
+  char buffer[4096];
+  const ssize_t n = ::read(in_, buffer, sizeof buffer);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n <= 0) {
+    // The terminal hung up: what was typed is given, then Escape for ever, so the run
+    // ends as when the window is closed.
+    decoder_->flush(keys_);
+    hang_up();
+    return;
+  }
+  last_input_ = clock::now();
+  const std::size_t before = keys_.size();
+  decoder_->feed(buffer, static_cast<std::size_t>(n), keys_);
+  report_dropped();
+  // While a file is shown, Ctrl+C breaks the display off instead of being a key, as in
+  // the window (the terminal sends no Ctrl+Break).
+  if (displaying()) {
+    for (std::size_t i = before; i < keys_.size();) {
+      const bool extended = keys_[i] == 0 && i + 1 < keys_.size();
+      if (!extended && keys_[i] == 3) {
+        request_break();
+        keys_.erase(keys_.begin() + static_cast<long>(i));
+      } else {
+        i += extended ? 2 : 1;
+      }
+    }
+  }
+}
+
+void TerminalBackend::hang_up() {
+  hung_up_ = true;
+  // Whatever runs now ends as it would on a signal (the kernel's SIGHUP may come too).
+  request_stop();
+}
+
+void TerminalBackend::report_dropped() {
+  const std::size_t now = decoder_->dropped();
+  if (now == dropped_) return;
+  const std::size_t count = now - dropped_;
+  dropped_ = now;
+  // Standard error on the same terminal would be written over the picture.
+  if (!::isatty(2))
+    std::fprintf(stderr, "zarvik: %zu typed or pasted character%s with no key left out\n", count,
+                 count == 1 ? "" : "s");
+}
+
+// The terminal's own bell, audible or a flash as its user has it.
+void TerminalBackend::bell() {
+  if (state_ == State::open && !hung_up_) write_out("\a");
+}
+
+void TerminalBackend::unread(const std::vector<int>& codes) {
+  keys_.insert(keys_.begin(), codes.begin(), codes.end());
+}
+
+int TerminalBackend::wait_key() {
+  if (!open()) return fallback_.wait_key();
+  for (;;) {
+    check_signals();
+    if (!keys_.empty()) {
+      // Typed ahead: show the picture now and then, not once per key.
+      if (!hung_up_ && needs_present() && clock::now() >= next_present_)
+        present();
+      const int code = keys_.front();
+      keys_.pop_front();
+      return code;
+    }
+    // Hung up or stopping: Escape again and again.
+    if (hung_up_ || stop_requested()) return 27;
+    if (needs_present()) present();
+    int timeout = -1;
+    if (decoder_->pending()) {
+      const auto left = decoder_->wait() - (clock::now() - last_input_);
+      timeout = static_cast<int>(
+          std::max<long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(left).count()));
+    }
+    read_input(timeout);
+  }
+}
+
+int TerminalBackend::poll_key() {
+  if (state_ != State::open) return -1;
+  if (keys_.empty() && !hung_up_) {
+    read_input(0);
+    tick();
+  }
+  if (keys_.empty()) return -1;
+  const int code = keys_.front();
+  keys_.pop_front();
+  return code;
+}
+
+void TerminalBackend::tick() {
+  if (state_ != State::open || hung_up_) return;
+  check_signals();
+  const clock::time_point now = clock::now();
+  // Keys are looked at while the shell draws, so that Ctrl+C can break a display off.
+  if (now - last_look_ >= input_interval) read_input(0);
+  if (now >= next_present_ && needs_present()) present();
+}
+
+bool TerminalBackend::needs_present() const {
+  const Screen& s = screen();
+  return dirty_ || s.changes != shown_changes_ || s.graphics != shown_graphics_;
+}
+
+void TerminalBackend::present() {
+  if (stop_requested()) return;  // the terminal is given back, or about to be
+  const Screen& s = screen();
+  shown_changes_ = s.changes;
+  shown_graphics_ = s.graphics;
+  dirty_ = false;
+  const clock::time_point start = clock::now();
+
+  static thread_local std::vector<const std::uint8_t*> rows;
+  int width, height;
+  if (s.graphics && s.framebuffer.width() > 0) {
+    width = s.framebuffer.width();
+    height = s.framebuffer.height();
+    rows.resize(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) rows[y] = s.framebuffer.row(y);
+  } else {
+    // The cursor does not blink here: a blink would send a frame twice a second.
+    draw_text_picture(s, true, text_pixels_);
+    width = text_picture_width;
+    height = text_picture_height;
+    rows.resize(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) rows[y] = &text_pixels_[static_cast<std::size_t>(y) * width];
+  }
+  frame_.clear();
+  painter_->paint(rows.data(), width, height, frame_);
+  write_out(frame_);
+  // While output flows the next frame waits 33 ms, or twice as long as this one took to make
+  // and send (a slow link, a large kitty frame), so that drawing keeps most of the time.
+  const clock::time_point end = clock::now();
+  next_present_ = end + std::max<clock::duration>(frame_interval, 2 * (end - start));
+}
+
+void TerminalBackend::write_out(const std::string& bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0 && !hung_up_ && !stop_requested()) {
+    const ssize_t n = ::write(out_, p, left);
+    if (n > 0) {
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      if (stop_requested()) return;  // the frame is dropped: the run is ending
+      check_signals();
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd w = {out_, POLLOUT, 0};
+      ::poll(&w, 1, 100);
+    } else {
+      hang_up();  // the terminal is gone
+    }
+  }
+}
+
+}  // namespace platform::terminal

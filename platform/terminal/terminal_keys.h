@@ -1,0 +1,46 @@
+#pragma once
+// The terminal's input turned into the key codes a PC keyboard gives through getch.
+// libtermkey reads the escape sequences (through the terminfo of TERM and the common CSI
+// forms of xterm, VT220, rxvt and kitty); this turns its keys into DOS codes through the
+// one table of extended keys (platform/pc_keys.h). Text (typed or a bracketed paste) goes
+// through the shared conversion of text into keys (platform/typed_text.h), Devanagari too.
+#include <termkey.h>
+
+#include <chrono>
+#include <deque>
+#include <string>
+
+namespace platform::terminal {
+
+class KeyDecoder {
+ public:
+  // `term` names the terminal's terminfo entry (TERM).
+  explicit KeyDecoder(const char* term);
+  ~KeyDecoder();
+  KeyDecoder(const KeyDecoder&) = delete;
+  KeyDecoder& operator=(const KeyDecoder&) = delete;
+
+  // Bytes read from the terminal; the codes of the whole keys among them go to `out`.
+  void feed(const char* bytes, std::size_t size, std::deque<int>& out);
+  // Appends the codes of every whole key fed so far to `out`. A lone ESC (or the start of
+  // a sequence cut short, or a paste without its end mark) is held back: `pending()` is then
+  // true, and after `wait()` without more bytes `flush` gives it as the key it is.
+  void decode(std::deque<int>& out);
+  void flush(std::deque<int>& out);
+  bool pending() const;
+  // How long a sequence may take to arrive whole (termkey's wait time).
+  std::chrono::milliseconds wait() const;
+  // Characters typed or pasted that have no key, left out so far.
+  std::size_t dropped() const { return dropped_; }
+
+ private:
+  void key(const TermKeyKey& k, std::deque<int>& out);
+  void end_text(std::deque<int>& out);
+
+  TermKey* tk_;
+  bool pasting_ = false;  // between the marks of a bracketed paste
+  std::string text_;      // characters not yet turned into keys (UTF-8)
+  std::size_t dropped_ = 0;
+};
+
+}  // namespace platform::terminal

@@ -1,0 +1,85 @@
+#pragma once
+// The picture turned into what a terminal draws, through libchafa: a sixel or kitty image
+// in whole-number scale, or colour block symbols in the cells that best fit. After the first
+// frame only what changed is sent: the cells around the changed pixels for images, the
+// changed rows for symbols.
+#include <chafa.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::terminal {
+
+enum class Mode { sixel, kitty, symbols };
+const char* mode_name(Mode m);
+
+// What TIOCGWINSZ says; a pixel size of 0 means the terminal does not say.
+struct TermSize {
+  int columns = 80, rows = 24;
+  int pixel_width = 0, pixel_height = 0;
+};
+
+// Where the picture goes, in cells counted from 0.
+struct Layout {
+  int column = 0, row = 0;
+  int columns = 0, rows = 0;
+  int cell_width = 8, cell_height = 16;  // pixels of one cell (images)
+  int scale = 1;                         // pixels of the terminal per pixel of a 640-wide picture
+};
+
+// Images: the largest whole-number scale of 640x480 that fits above the last row (an image
+// that reaches the last row would scroll the screen; a sixel one keeps off the last two),
+// centred. Symbols: the most cells that
+// keep the 4:3 shape, taking the cell's own shape from the pixel size where it is known
+// (else twice as high as wide).
+Layout layout_for(Mode mode, const TermSize& size);
+
+class Painter {
+ public:
+  // `info` gives the sequences of the terminal; a reference is kept.
+  Painter(Mode mode, ChafaTermInfo* info);
+  ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  // A new terminal size: the next frame is drawn whole, on a cleared screen.
+  void resize(const TermSize& size);
+  // The next frame is drawn whole (the terminal's screen was disturbed).
+  void invalidate() { last_.clear(); }
+
+  // Appends to `out` the bytes that bring the terminal from the frame painted last to this
+  // one: `rows[y]` is row y of a palette-indexed picture `width` x `height`, shown in the
+  // shape of a 640x480 screen. Nothing is appended when nothing changed.
+  void paint(const std::uint8_t* const* rows, int width, int height, std::string& out);
+
+  Mode mode() const { return mode_; }
+  const Layout& layout() const { return layout_; }
+
+ private:
+  void paint_image(const std::uint8_t* const* rows, int width, int height, bool whole,
+                   int x0, int y0, int x1, int y1, std::string& out);
+  void paint_symbols(const std::uint8_t* const* rows, int width, int height, bool whole,
+                     int y0, int y1, std::string& out);
+  void calibrate_sixel();
+  void encode(const std::uint32_t* pixels, int width, int height, int stride, int columns,
+              int rows, int cell_height, std::string& out);
+
+  Mode mode_;
+  ChafaTermInfo* info_;
+  ChafaSymbolMap* symbols_ = nullptr;
+  TermSize size_;
+  Layout layout_;
+  bool cleared_ = false;            // the screen was cleared for this size
+  std::vector<std::uint8_t> last_;  // the picture painted last, width x height
+  int last_width_ = 0, last_height_ = 0;
+  std::vector<std::uint32_t> rgba_;        // the scaled picture, RGBA bytes
+  std::vector<std::string> symbol_rows_;  // what each row of symbols was drawn as
+  std::vector<unsigned> cell_colours_;    // a mask of the palette colours under each cell
+  int partial_images_ = 0;                 // kitty images laid over the last whole one
+  std::uint32_t feed_[16];                 // the RGBA each screen colour is given to chafa in
+  bool fixed_sixel_palette_ = false;       // sixel through chafa's 16 registers, redefined
+  bool calibrating_ = false;
+};
+
+}  // namespace platform::terminal

@@ -1,0 +1,203 @@
+// The shell run on a pseudo-terminal with ZARVIK_VIDEO=terminal: what it draws in each
+// mode, keys typed through the terminal, commands it runs, and the terminal given back as
+// it was however the run ends.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/pty_run.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+using testing_support::PtyRun;
+using testing_support::read_file;
+
+const char* const alternate_screen_on = "\033[?1049h";
+const char* const alternate_screen_off = "\033[?1049l";
+const char* const cursor_shown = "\033[?25h";
+
+std::map<std::string, std::string> environment(const std::string& root,
+                                               std::map<std::string, std::string> more = {}) {
+  more.emplace("TERM", "xterm-256color");
+  more.emplace("ZARVIK_DRIVE_C", root);
+  more.emplace("COMSPEC", "/bin/sh");
+  return more;
+}
+
+// Escape alone is told from the start of a sequence by a pause after it.
+void escape(PtyRun& run) {
+  run.type("\x1b");
+  run.read_for(150);
+}
+
+// Leaves the prompt and the closing key wait: a normal end.
+void end_normally(PtyRun& run) {
+  escape(run);
+  run.type("x");
+}
+
+// The terminal is as before: modes, cursor, normal screen.
+void expect_given_back(const PtyRun& run) {
+  EXPECT_TRUE(testing_support::same_modes(run.modes_before(), run.modes_now()));
+  const std::string& out = run.output();
+  const std::size_t on = out.rfind(alternate_screen_on), off = out.rfind(alternate_screen_off);
+  ASSERT_NE(on, std::string::npos);
+  EXPECT_TRUE(off != std::string::npos && off > on);
+  EXPECT_NE(out.find(cursor_shown, on), std::string::npos);
+  EXPECT_NE(out.find("\033[?2004l", on), std::string::npos);  // bracketed paste off again
+}
+
+TEST(TerminalRun, DrawsWhatTheTerminalShows) {
+  const struct {
+    const char* what;
+    std::map<std::string, std::string> env;
+    const char* marker;  // what the frames hold
+  } cases[] = {
+      {"sixel forced", {{"ZARVIK_TERMINAL", "sixel"}}, "\033P0;1;0q\"1;1;"},
+      {"kitty forced", {{"ZARVIK_TERMINAL", "kitty"}}, "\033_Ga=T,f=32,"},
+      {"symbols forced", {{"ZARVIK_TERMINAL", "symbols"}}, "\033[38;2;"},
+      {"kitty detected", {{"TERM", "xterm-kitty"}}, "\033_Ga=T,f=32,"},
+      {"sixel detected", {{"TERM", "foot"}}, "\033P0;1;0q"},
+      {"symbols detected", {{"TERM", "xterm-256color"}}, "\033[38;2;"},
+      {"EGA in sixel", {{"ZARVIK_TERMINAL", "sixel"}, {"ZARVIK_ADAPTER", "ega"}}, "\033P0;1;0q"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string root = testing_support::temp_dir("term");
+    PtyRun run(environment(root, c.env), root);
+    ASSERT_TRUE(run.read_until(c.marker)) << run.errors();  // the start screen
+    const std::size_t text_screen = run.output().size();
+    run.type("x");
+    ASSERT_TRUE(run.read_until(c.marker, text_screen));  // the graphics screen
+    end_normally(run);
+    EXPECT_EQ(run.wait_exit(), 0) << run.errors();
+    expect_given_back(run);
+  }
+}
+
+TEST(TerminalRun, TheTerminalIsGivenBackAfterEverySignal) {
+  // A stop signal ends the run through its normal end, so LIKHO saves what it holds; a
+  // crash signal (SIGABRT: the sanitizers leave it alone) ends it at once.
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGABRT}) {
+    SCOPED_TRACE(strsignal(sig));
+    const std::string root = testing_support::temp_dir("signal");
+    PtyRun run(environment(root, {{"ZARVIK_TERMINAL", "sixel"}}), root);
+    ASSERT_TRUE(run.read_until("\033P"));
+    run.type("x");
+    run.read_for(200);
+    run.type("LIKHO kept.txt\r");
+    run.read_for(300);
+    run.type("words");
+    run.read_for(300);
+    run.signal(sig);
+    EXPECT_EQ(run.wait_exit(), 128 + sig) << run.errors();
+    expect_given_back(run);
+    if (sig != SIGABRT) {
+      EXPECT_EQ(read_file(root + "/kept.txt"), "words");
+    }
+  }
+}
+
+TEST(TerminalRun, KeysAndPastesReachTheShell) {
+  const std::string root = testing_support::temp_dir("keys");
+  PtyRun run(environment(root, {{"ZARVIK_TERMINAL", "symbols"}}), root);
+  ASSERT_TRUE(run.read_until("\033[38;2;"));
+  run.type("x");
+  run.read_for(200);
+  // A file written in LIKHO from typed keys, a pasted line and Backspace; Escape twice
+  // saves it and leaves the editor.
+  run.type("LIKHO kept.txt\r");
+  run.read_for(300);
+  run.type("ab\x7f" "c");
+  run.type("\x1b[200~ pasted\x1b[201~");
+  run.read_for(200);
+  escape(run);
+  escape(run);
+  end_normally(run);
+  EXPECT_EQ(run.wait_exit(), 0) << run.errors();
+  EXPECT_EQ(read_file(root + "/kept.txt"), "ac pasted");
+}
+
+TEST(TerminalRun, ACommandGetsTheKeysAndCtrlCStopsIt) {
+  const std::string root = testing_support::temp_dir("command");
+  PtyRun run(environment(root, {{"ZARVIK_TERMINAL", "symbols"}}), root);
+  ASSERT_TRUE(run.read_until("\033[38;2;"));
+  run.type("x");
+  run.read_for(200);
+  // A BEL in a command's output rings the terminal's own bell.
+  const std::size_t before_bell = run.output().size();
+  run.type("printf '\\007'\r");
+  EXPECT_TRUE(run.read_until("\a", before_bell, 3000));
+  // The command reads a line typed into it, then waits until Ctrl+C ends it.
+  run.type("read line; echo \"$line\" > got.txt; sleep 30; echo late > late.txt\r");
+  run.read_for(500);
+  run.type("typed\r");
+  run.read_for(500);
+  run.type("\x03");
+  run.read_for(500);
+  run.type("echo after > after.txt\r");
+  run.read_for(800);
+  end_normally(run);
+  EXPECT_EQ(run.wait_exit(), 0) << run.errors();
+  EXPECT_EQ(read_file(root + "/got.txt"), "typed\n");
+  EXPECT_EQ(read_file(root + "/after.txt"), "after\n");
+  EXPECT_EQ(access((root + "/late.txt").c_str(), F_OK), -1);
+}
+
+TEST(TerminalRun, CtrlCBreaksOffAFileBeingShown) {
+  const std::string root = testing_support::temp_dir("break");
+  std::string text;
+  while (text.size() < (8u << 20)) text += "HM KHANa KHa REHe HE MERa NaM RaM HE YH KITaB BHUT\n";
+  testing_support::write_file(root + "/big.txt", text);
+  PtyRun run(environment(root, {{"ZARVIK_TERMINAL", "symbols"}}), root);
+  ASSERT_TRUE(run.read_until("\033[38;2;"));
+  run.type("x");
+  run.read_for(200);
+  // Shown whole, the file takes seconds; broken off, the next command runs at once.
+  run.type("ZHAP big.txt\r");
+  run.read_for(300);
+  run.type("\x03");
+  run.read_for(100);
+  run.type("echo after > after.txt\r");
+  bool ran = false;
+  for (int i = 0; i < 30 && !ran; ++i) {
+    run.read_for(50);
+    ran = access((root + "/after.txt").c_str(), F_OK) == 0;
+  }
+  EXPECT_TRUE(ran) << "the display went on after Ctrl+C";
+  end_normally(run);
+  EXPECT_EQ(run.wait_exit(), 0) << run.errors();
+}
+
+TEST(TerminalRun, ANewSizeRedrawsTheWholePicture) {
+  const std::string root = testing_support::temp_dir("resize");
+  PtyRun run(environment(root, {{"ZARVIK_TERMINAL", "sixel"}}), root, {100, 40, 1000, 800});
+  ASSERT_TRUE(run.read_until("\"1;1;640;480"));  // 64x24 cells of 10x20
+  run.type("x");
+  run.read_for(300);
+  const std::size_t before = run.output().size();
+  run.resize({200, 61, 2000, 1220});
+  EXPECT_TRUE(run.read_until("\"1;1;1280;960", before));  // scale 2, the screen cleared first
+  EXPECT_NE(run.output().find("\033[2J", before), std::string::npos);
+  end_normally(run);
+  EXPECT_EQ(run.wait_exit(), 0);
+}
+
+TEST(TerminalRun, WithoutATerminalGraphicsDoNotStart) {
+  const testing_support::Run r = testing_support::run_zarvik("xx", {{"ZARVIK_VIDEO", "terminal"}});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_NE(r.out.find("\r\nBGI Error: Graphics not initialized (use 'initgraph')\r\n\r\n"),
+            std::string::npos);
+  // Said before the banner, in one line, as the window says it; then the graphics error.
+  EXPECT_EQ(r.err.rfind("zarvik: no terminal to draw in (standard input is not a terminal); "
+                        "ZARVIK_VIDEO=headless runs without one\n", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("graphics could not start: no terminal"), std::string::npos) << r.err;
+}
+
+}  // namespace
