@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "glyph/glyph.h"
+#include "glyph/record_index.h"
 #include "glyph/scan.h"
 #include "platform/bgi.h"
 #include "platform/stop.h"
@@ -30,6 +31,27 @@ inline void apply(const lang& r, std::int16_t kx, std::int16_t ky, float& tx, fl
   ty = y;
 }
 
+// The glyph's strokes from the index, then the stream and lng as the pass over every record
+// leaves them: lng is the file's last whole record with the remains of a partial one read
+// over it, the stream is at the end of its data with the end-of-file flag set.
+void draw_indexed(const glyph::RecordIndex& index, std::int16_t kx, std::int16_t ky,
+                  std::uint8_t lchr) {
+  const float scale = size, ox = kx, oy = ky;
+  float tx = kx, ty = ky;
+  for (const glyph::Stroke& s : index.strokes(lchr)) {
+    const float x = s.x * scale + ox, y = s.y * scale + oy;
+    if (s.line)
+      bgi::line(static_cast<int>(tx), static_cast<int>(ty), static_cast<int>(x),
+                static_cast<int>(y));
+    tx = x;
+    ty = y;
+  }
+  const std::size_t whole = fp->data.size() - fp->data.size() % sizeof lng;
+  fp->pos = whole;  // the first record was read, so whole >= 7
+  std::memcpy(&lng, fp->data.data() + whole - sizeof lng, sizeof lng);
+  dos::fread(&lng, sizeof lng, 1, fp);
+}
+
 }  // namespace
 
 void drawsingle(std::int16_t kx, std::int16_t ky, std::uint8_t lchr) {
@@ -43,7 +65,11 @@ void drawsingle(std::int16_t kx, std::int16_t ky, std::uint8_t lchr) {
     bgi::outtextxy(kx, ky + 2, txx);
     return;
   }
-  if (!fp) return;
+  if (!fp || dos::feof(fp)) return;  // not even one whole record
+  if (const glyph::RecordIndex* index = glyph::record_index(fp)) {
+    draw_indexed(*index, kx, ky, lchr);
+    return;
+  }
 
   // A line before the glyph's first move starts at the glyph's origin.
   float tx = kx, ty = ky;

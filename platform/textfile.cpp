@@ -52,6 +52,7 @@ void remember_identity(File* f, const struct stat& st) {
 
 // Reads the rest of `fd` into the stream's data (whole-file mode).
 void load_whole(File* f) {
+  f->derived.reset();
   f->data.clear();
   f->load_failed = false;
   unsigned char raw[block];
@@ -69,6 +70,7 @@ void load_whole(File* f) {
 // Block mode: replaces the consumed data by the next translated block. False at the end.
 bool refill(File* f) {
   if (f->whole || f->memory || f->source_done || f->fd < 0) return false;
+  f->derived.reset();
   f->data.clear();
   f->pos = 0;
   unsigned char raw[block];

@@ -13,12 +13,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/drives.h"
 
 namespace dos {
+
+// Something computed from a stream's kept bytes alone (the glyph renderer's index of
+// records per glyph code), kept with them and dropped whenever the bytes are read again.
+struct Derived {
+  virtual ~Derived() = default;
+};
 
 struct File {
   std::vector<unsigned char> data;  // translated bytes; the next to read is data[pos]
@@ -40,7 +47,12 @@ struct File {
   std::int64_t mtime_ns = 0;
   std::int64_t checked_ns = 0;
   std::string out;  // written bytes not yet handed to the system
+  std::unique_ptr<Derived> derived;  // built from `data` while `whole`; see kept_whole
 };
+
+// The stream's complete translated content is in `data` (a small file, or bytes the program
+// carries), so what is derived from it stays true until the next reload.
+inline bool kept_whole(const File* f) { return f->whole && !f->writable; }
 
 // "r" reads; "w" and "w+" create or empty. Null on failure (errno says why): EISDIR for a
 // directory, which DOS cannot open as a file, ENODEV for anything else that is not a regular

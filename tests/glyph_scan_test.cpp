@@ -1,14 +1,20 @@
-// The vector record skips against the scalar one, alone and through drawsingle.
+// The vector record skips against the scalar one, alone and through drawsingle, and the
+// index of records per glyph code against the plain pass over every record.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "glyph/glyph.h"
+#include "glyph/record_index.h"
 #include "glyph/scan.h"
 #include "platform/bgi.h"
+#include "platform/drives.h"
+#include "tests/support/graphics_fixture.h"
 
 namespace {
 
@@ -46,26 +52,35 @@ class Scan : public ::testing::Test {
   void SetUp() override { reset_globals(); }
   void TearDown() override {
     glyph::use_best_scan_path();
+    glyph::use_record_index(true);
     bgi::set_recorder(nullptr);
     reset_globals();
   }
 
-  // Every code 0..255 drawn from `file` with `path`, each from a different origin.
-  static std::vector<Outcome> draw_all(const Bytes& file, ScanPath path) {
+  // What drawsingle leaves for code c from the open fp.
+  static Outcome draw_one(int c) {
+    Outcome o;
+    bgi::set_recorder(&o.calls);
+    std::memset(&lng, 0xA5, sizeof lng);  // the leftovers of a partial read must show
+    drawsingle(static_cast<std::int16_t>(c - 100), static_cast<std::int16_t>(7 - c),
+               static_cast<std::uint8_t>(c));
+    bgi::set_recorder(nullptr);
+    std::memcpy(o.lng_bytes, &lng, sizeof lng);
+    o.eof = dos::feof(fp) != 0;
+    return o;
+  }
+
+  // Every code 0..255 drawn from `file`, each from a different origin: through the index,
+  // or with the index off by the pass over every record with the skip `path`.
+  static std::vector<Outcome> draw_all(const Bytes& file, ScanPath path, bool indexed = false) {
     EXPECT_TRUE(glyph::use_scan_path(path));
+    glyph::use_record_index(indexed);
     fp = dos::fopen_memory(file.data(), file.size());
     std::vector<Outcome> out(256);
-    for (int c = 0; c < 256; ++c) {
-      bgi::set_recorder(&out[static_cast<std::size_t>(c)].calls);
-      std::memset(&lng, 0xA5, sizeof lng);  // the leftovers of a partial read must show
-      drawsingle(static_cast<std::int16_t>(c - 100), static_cast<std::int16_t>(7 - c),
-                 static_cast<std::uint8_t>(c));
-      std::memcpy(out[static_cast<std::size_t>(c)].lng_bytes, &lng, sizeof lng);
-      out[static_cast<std::size_t>(c)].eof = dos::feof(fp) != 0;
-    }
-    bgi::set_recorder(nullptr);
+    for (int c = 0; c < 256; ++c) out[static_cast<std::size_t>(c)] = draw_one(c);
     dos::fclose(fp);
     fp = nullptr;
+    glyph::use_record_index(true);
     return out;
   }
 
@@ -107,9 +122,17 @@ class Scan : public ::testing::Test {
     return out;
   }
 
-  // Every path, where this processor has it, against the plain record-by-record reading.
+  // The index and every path, where this processor has it, against the plain
+  // record-by-record reading.
   static void expect_paths_agree(const Bytes& file, const std::string& what) {
     const std::vector<Outcome> want = read_all(file);
+    {
+      const std::vector<Outcome> got = draw_all(file, ScanPath::scalar, true);
+      for (std::size_t c = 0; c < 256; ++c)
+        ASSERT_TRUE(got[c] == want[c]) << "index, " << what << ", code " << c << ": "
+                                       << got[c].calls.size() << " calls against "
+                                       << want[c].calls.size();
+    }
     {
       const std::vector<Outcome> got = draw_all(file, ScanPath::scalar);
       for (std::size_t c = 0; c < 256; ++c)
@@ -188,6 +211,46 @@ TEST_F(Scan, DrawsingleAgreesOnRecordsAcrossVectorBoundaries) {
                                 896u, 897u, 903u})
     expect_paths_agree(Bytes(file.begin(), file.begin() + static_cast<long>(len)),
                        "prefix of " + std::to_string(len) + " bytes");
+}
+
+TEST_F(Scan, AnEditedGlyphFileIsIndexedAgainAtTheNextGlyph) {
+  platform::reset_drives({{'Z', "/"}}, "/");
+  const std::string path = testing_support::temp_dir("glyph_scan") + "/data.dat";
+  auto records = [](std::uint16_t y, std::size_t n) {
+    Bytes b;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Bytes r = rec(i % 3 ? 'k' : 'a', "IlLx"[i % 4], static_cast<std::uint16_t>(40 + i), y, 0);
+      b.insert(b.end(), r.begin(), r.end());
+    }
+    return std::string(b.begin(), b.end());
+  };
+  // Each version the same size as the one before where it can be, so only the time of
+  // change tells them apart; then CRs, a byte 26 and a partial record; then one too large to
+  // keep, which takes the pass over every record.
+  const std::string versions[] = {records(50, 40), records(90, 40),
+                                  records(60, 30) + "\r\rkl\x1a" + records(70, 9),
+                                  records(80, 700'000)};
+  testing_support::write_file(path, versions[0]);
+  fp = dos::fopen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  for (const std::string& v : versions) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testing_support::write_file(path, v);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (const int c : {'k', 'a', 'z'}) {
+      const Outcome indexed = draw_one(c);
+      glyph::use_record_index(false);
+      const Outcome full = draw_one(c);
+      glyph::use_record_index(true);
+      ASSERT_TRUE(indexed == full) << "version of " << v.size() << " bytes, code " << c;
+      if (c == 'k') {
+        ASSERT_FALSE(full.calls.empty());
+      }
+    }
+    EXPECT_EQ(glyph::record_index(fp) == nullptr, v.size() > (4u << 20));
+  }
+  dos::fclose(fp);
+  fp = nullptr;
 }
 
 TEST(StrokeTransform, FloatStepsEqualTheDoubleStepsForEveryDistance) {

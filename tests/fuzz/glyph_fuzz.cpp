@@ -1,12 +1,18 @@
 // The glyph-file reader: any bytes as the glyph file, then every code drawn through
-// drawsingle and drawchar on a headless screen.
+// drawsingle and drawchar on a headless screen; then every code once through the index of
+// records per glyph code and once by the pass over every record, which must agree in every
+// line drawn, in lng and in the stream's end state (a difference aborts).
 //
 // Input: one byte choosing the adapter and the glyph origin (on the screen, or off it to the
 // left and above), then the glyph file's bytes.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "glyph/glyph.h"
+#include "glyph/record_index.h"
 #include "platform/bgi.h"
 #include "platform/textfile.h"
 #include "shell/globals.h"
@@ -16,6 +22,47 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_support::quiet_stdout();
   return 0;
 }
+
+namespace {
+
+struct Outcome {
+  std::vector<bgi::Call> calls;
+  unsigned char lng_bytes[sizeof(lang)];
+  std::size_t pos;
+  bool eof, error;
+};
+
+Outcome draw_recorded(std::int16_t kx, std::int16_t ky, std::uint8_t code, bool indexed) {
+  Outcome o;
+  glyph::use_record_index(indexed);
+  bgi::set_recorder(&o.calls);
+  std::memset(&lng, 0x5A, sizeof lng);  // so that what a partial read leaves shows
+  drawsingle(kx, ky, code);
+  bgi::set_recorder(nullptr);
+  glyph::use_record_index(true);
+  std::memcpy(o.lng_bytes, &lng, sizeof lng);
+  o.pos = fp->pos;
+  o.eof = dos::feof(fp) != 0;
+  o.error = dos::ferror(fp) != 0;
+  return o;
+}
+
+void expect_index_agrees(std::uint8_t head) {
+  constexpr float scales[] = {1.5f, 0.3f, 7.25f, 1.0f};
+  const float kept = size;
+  size = scales[head >> 6];
+  for (int code = 0; code < 256; ++code) {
+    const auto c = static_cast<std::uint8_t>(code);
+    const auto kx = static_cast<std::int16_t>(code * 3 - 200), ky = static_cast<std::int16_t>(90 - code);
+    const Outcome a = draw_recorded(kx, ky, c, true), b = draw_recorded(kx, ky, c, false);
+    if (a.calls != b.calls || std::memcmp(a.lng_bytes, b.lng_bytes, sizeof a.lng_bytes) != 0 ||
+        a.pos != b.pos || a.eof != b.eof || a.error != b.error)
+      std::abort();
+  }
+  size = kept;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t length) {
   if (length < 1) return 0;
@@ -32,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
   for (int code = 0; code < 256; ++code) drawchar(&x, &y, static_cast<std::uint8_t>(code));
   const unsigned char text[] = "kaiIoOeEuU Feh\\>";
   drawstr(kx, ky, text);
+  expect_index_agrees(head);
 
   dos::fclose(fp);
   fp = nullptr;

@@ -1,0 +1,50 @@
+#include "glyph/record_index.h"
+
+#include "glyph/lang.h"
+#include "glyph/scan.h"
+
+namespace glyph {
+
+namespace {
+
+bool index_on = true;
+
+inline bool effective(unsigned char control) {
+  return control == 'I' || control == 'l' || control == 'L';
+}
+
+inline std::uint16_t field(const unsigned char* p) {
+  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+}  // namespace
+
+RecordIndex::RecordIndex(const unsigned char* bytes, std::size_t length) {
+  const std::size_t records = length / sizeof(lang);
+  const unsigned char* const end = bytes + records * sizeof(lang);
+  std::array<std::uint32_t, 256> count{};
+  for (const unsigned char* p = bytes; p != end; p += sizeof(lang))
+    if (effective(p[1])) ++count[p[0]];
+  for (std::size_t c = 0; c < 256; ++c) first_[c + 1] = first_[c] + count[c];
+  strokes_.resize(first_[256]);
+  std::array<std::uint32_t, 256> next;
+  std::copy(first_.begin(), first_.end() - 1, next.begin());
+  for (const unsigned char* p = bytes; p != end; p += sizeof(lang)) {
+    if (!effective(p[1])) continue;
+    // Below 30 a coordinate wraps modulo 65536, as in the pass over the records.
+    strokes_[next[p[0]]++] = {grid_to_scale(static_cast<std::uint16_t>(field(p + 2) - 30)),
+                              grid_to_scale(static_cast<std::uint16_t>(field(p + 4) - 30)),
+                              p[1] != 'I'};
+  }
+}
+
+const RecordIndex* record_index(dos::File* f) {
+  if (!index_on || !dos::kept_whole(f)) return nullptr;
+  if (!f->derived) f->derived = std::make_unique<RecordIndex>(f->data.data(), f->data.size());
+  // The stream holds nothing derived but this index.
+  return static_cast<const RecordIndex*>(f->derived.get());
+}
+
+void use_record_index(bool on) { index_on = on; }
+
+}  // namespace glyph

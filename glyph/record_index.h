@@ -1,0 +1,46 @@
+#pragma once
+// The records of each glyph code, found once from the glyph stream's kept bytes.
+//
+// drawsingle must draw what a pass over every record of the file would draw, leaving `lng`
+// and the stream as that pass leaves them. A glyph's effective records (moves and lines, in
+// file order) are all that pass acts on: inert records leave the pen alone and records of
+// other codes are only read. So the index keeps, per code, those records with their points
+// already turned into scale units (the first step of glyph::to_screen, exact as a float),
+// and drawsingle takes the end state from the bytes themselves. It is built on the first
+// glyph drawn after the stream (re)loads its bytes and is dropped with them; a stream that
+// does not keep its whole content (a file too large, read in blocks) has none.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/textfile.h"
+
+namespace glyph {
+
+struct Stroke {
+  float x, y;  // grid_to_scale of the record's point
+  bool line;   // a line to the point; otherwise a move
+};
+
+class RecordIndex : public dos::Derived {
+ public:
+  RecordIndex(const unsigned char* bytes, std::size_t length);
+  std::span<const Stroke> strokes(std::uint8_t code) const {
+    return {strokes_.data() + first_[code], strokes_.data() + first_[code + 1u]};
+  }
+
+ private:
+  std::array<std::uint32_t, 257> first_{};  // code c's strokes are [first_[c], first_[c+1])
+  std::vector<Stroke> strokes_;
+};
+
+// The index of `f`'s kept bytes, built now if they have none yet; null where the stream
+// keeps no whole content, or while the index is switched off.
+const RecordIndex* record_index(dos::File* f);
+
+// Tests and benchmarks: false makes drawsingle take the full pass over every record.
+void use_record_index(bool on);
+
+}  // namespace glyph
