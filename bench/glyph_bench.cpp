@@ -1,21 +1,29 @@
 // Glyphs per second through drawchar with the shipped glyph file, against the limit of the
-// same strokes drawn from a table held in memory. The renderer scans the whole file for
-// every glyph; the table finds a glyph's records at once. FileVsTable runs both in the same
-// iterations and reports the ratio (the renderer's share of the limit; the target is 0.5).
-// Argument 0: lines go to the bgi recorder, cleared every line, so the scan is nearly all
-// there is. Argument 1: lines are drawn into the framebuffer, as in the shell.
+// same strokes drawn from a table held in memory. The renderer rewinds the glyph stream
+// for every glyph and takes the glyph's records from the index of its kept bytes (with the
+// index off, by the pass over every record: argument 2 of BM_FileVsTable); the table finds
+// a glyph's records at once. FileVsTable runs both in the same iterations and reports the
+// ratio (the renderer's share of the limit; the target is 0.9).
+// Argument 0: lines go to the bgi recorder, cleared every line, so finding the records is
+// nearly all there is. Argument 1: lines are drawn into the framebuffer, as in the shell.
+//
+// StrokesVsFloor: the lines of a typical line of text drawn by bgi::line, against the floor
+// of writing the same pixels from a list of their addresses, with no line arithmetic.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "glyph/glyph.h"
+#include "glyph/record_index.h"
 #include "glyph/scan.h"
 #include "platform/backend.h"
 #include "platform/bgi.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/screen.h"
 
 extern const unsigned char embedded_glyph_file[];
 extern const unsigned long embedded_glyph_file_size;
@@ -81,6 +89,7 @@ struct Setup {
   std::vector<bgi::Call> calls;
   bool record;
   explicit Setup(const benchmark::State& state) : record(state.range(0) == 0) {
+    glyph::use_record_index(state.range(0) != 2);
     reset_globals();
     if (!record && !bgi::graphics_initialised()) {
       platform::set_backend(std::make_unique<platform::HeadlessBackend>());
@@ -95,6 +104,7 @@ struct Setup {
     if (record) bgi::set_recorder(&calls);
   }
   ~Setup() {
+    glyph::use_record_index(true);
     bgi::set_recorder(nullptr);
     dos::fclose(fp);
     fp = nullptr;
@@ -153,7 +163,72 @@ void BM_FileVsTable(benchmark::State& state) {
   state.counters["ratio"] = std::chrono::duration<double>(table_time).count() /
                             std::chrono::duration<double>(file_time).count();
 }
-BENCHMARK(BM_FileVsTable)->Arg(0)->Arg(1);
+BENCHMARK(BM_FileVsTable)->Arg(0)->Arg(1)->Arg(2);
+
+// The pixels of a line as the step-by-step definition lights them, on the screen only.
+void pixels_of(const bgi::Call& l, std::vector<std::uint8_t*>& out) {
+  platform::Framebuffer& fb = platform::screen().framebuffer;
+  const int dx = std::abs(l.x2 - l.x1), dy = -std::abs(l.y2 - l.y1);
+  const int sx = l.x1 < l.x2 ? 1 : -1, sy = l.y1 < l.y2 ? 1 : -1;
+  int err = dx + dy, x = l.x1, y = l.y1;
+  for (;;) {
+    if (x >= 0 && y >= 0 && x < fb.width() && y < fb.height()) out.push_back(fb.row(y) + x);
+    if (x == l.x2 && y == l.y2) return;
+    const int e2 = 2 * err;
+    if (e2 >= dy) err += dy, x += sx;
+    if (e2 <= dx) err += dx, y += sy;
+  }
+}
+
+void BM_StrokesVsFloor(benchmark::State& state) {
+  Setup s(state);  // argument 1: the framebuffer
+  std::vector<bgi::Call> lines;
+  bgi::set_recorder(&lines);
+  file_line(lines);
+  std::int16_t x = 0, y = 40;
+  for (std::size_t i = 0; i < line_length; ++i) drawchar(&x, &y, typical_line[i]);
+  bgi::set_recorder(nullptr);
+  // Each line's pixels from `first[i]` to `first[i + 1]`.
+  std::vector<std::uint8_t*> pixels;
+  std::vector<std::size_t> first{0};
+  for (const bgi::Call& l : lines) {
+    pixels_of(l, pixels);
+    first.push_back(pixels.size());
+  }
+  using clock = std::chrono::steady_clock;
+  clock::duration stroke_time{}, floor_time{}, flat_time{};
+  for (auto _ : state) {
+    const auto t0 = clock::now();
+    for (const bgi::Call& l : lines) bgi::line(l.x1, l.y1, l.x2, l.y2);
+    benchmark::ClobberMemory();
+    const auto t1 = clock::now();
+    // The floor: each line's pixels written from its list, one loop a line.
+    const auto c = static_cast<std::uint8_t>(bgi::getcolor());
+    for (std::size_t i = 0; i + 1 < first.size(); ++i) {
+      for (std::size_t k = first[i]; k < first[i + 1]; ++k) *pixels[k] = c;
+      benchmark::ClobberMemory();
+    }
+    const auto t2 = clock::now();
+    // Below any drawing by lines: all the pixels in one loop.
+    for (std::uint8_t* p : pixels) *p = c;
+    benchmark::ClobberMemory();
+    const auto t3 = clock::now();
+    stroke_time += t1 - t0;
+    floor_time += t2 - t1;
+    flat_time += t3 - t2;
+  }
+  const auto per_line = [&](clock::duration d) {
+    return std::chrono::duration<double, std::nano>(d).count() /
+           static_cast<double>(state.iterations()) / static_cast<double>(lines.size());
+  };
+  state.counters["lines"] = static_cast<double>(lines.size());
+  state.counters["pixels"] = static_cast<double>(pixels.size());
+  state.counters["stroke_ns/line"] = per_line(stroke_time);
+  state.counters["floor_ns/line"] = per_line(floor_time);
+  state.counters["flat_ns/line"] = per_line(flat_time);
+  state.counters["floor/strokes"] = per_line(floor_time) / per_line(stroke_time);
+}
+BENCHMARK(BM_StrokesVsFloor)->Arg(1);
 
 }  // namespace
 

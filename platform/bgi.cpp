@@ -36,6 +36,83 @@ inline void plot(platform::Framebuffer& fb, int x, int y) {
   if (x >= 0 && y >= 0 && x < fb.width() && y < fb.height()) fb.row(y)[x] = colour;
 }
 
+// n >= 1 bytes of colour c from p. Glyph strokes are short: a few overlapping word stores
+// cost less than the call of memset.
+inline void fill_span(std::uint8_t* p, std::size_t n, std::uint8_t c) {
+  if (n >= 16) {
+    std::memset(p, c, n);
+  } else if (n >= 8) {
+    const std::uint64_t v = 0x0101010101010101ull * c;
+    std::memcpy(p, &v, 8);
+    std::memcpy(p + n - 8, &v, 8);
+  } else if (n >= 4) {
+    const std::uint32_t v = 0x01010101u * c;
+    std::memcpy(p, &v, 4);
+    std::memcpy(p + n - 4, &v, 4);
+  } else {
+    p[0] = c;
+    p[n / 2] = c;
+    p[n - 1] = c;
+  }
+}
+
+// A line with every pixel on the screen: the same pixels as the steps of line_clipped, by
+// pointer and without a bounds check. Whichever axis is nearer the line's direction moves at
+// every step (the other now and then), so the line has max(dx, dy) steps. A row step adds a
+// row; `Wrap` is for a line whose rows cross the end of the framebuffer's ring, where the
+// pointer goes back by the whole picture.
+template <bool Wrap>
+void line_inside(platform::Framebuffer& fb, int x1, int y1, int x2, int y2, std::uint8_t c) {
+  const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+  if (dy == 0) {  // the head bar of most glyphs
+    fill_span(fb.row(y1) + std::min(x1, x2), static_cast<std::size_t>(dx) + 1, c);
+    return;
+  }
+  std::uint8_t* const pixels = fb.ring_begin();
+  const std::ptrdiff_t w = fb.width(), whole = fb.ring_end() - pixels;
+  const std::ptrdiff_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? w : -w;
+  std::ptrdiff_t at = (fb.row(y1) - pixels) + x1;
+  // The steps are chosen without branches: in a short slanted stroke they alternate too
+  // irregularly to be predicted.
+  int err = dx + dy;
+  for (int n = std::max(dx, -dy); n > 0; --n) {
+    pixels[at] = c;
+    const int e2 = 2 * err;
+    const bool step_x = e2 >= dy, step_y = e2 <= dx;
+    err += (step_x ? dy : 0) + (step_y ? dx : 0);
+    at += (step_x ? sx : 0) + (step_y ? sy : 0);
+    if constexpr (Wrap) {
+      if (at >= whole) at -= whole;
+      if (at < 0) at += whole;
+    }
+  }
+  pixels[at] = c;
+}
+
+// Any other line, one pixel a step, each pixel drawn only where it is on the screen.
+[[gnu::noinline]] void line_clipped(platform::Framebuffer& fb, int x1, int y1, int x2, int y2) {
+  const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+  const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  int x = x1, y = y1;
+  for (;;) {
+    plot(fb, x, y);
+    if (x == x2 && y == y2) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+// Looked up once: every line needs the screen.
+platform::Screen& the_screen = platform::screen();
+
 }  // namespace
 
 void initgraph(std::int16_t* driver, std::int16_t* mode, const char* /*path*/) {
@@ -81,12 +158,12 @@ void set_recorder(std::vector<Call>* calls) { recorder = calls; }
 bool graphics_initialised() { return initialised; }
 
 void line(int x1, int y1, int x2, int y2) {
-  if (recorder) {
+  if (recorder) [[unlikely]] {
     recorder->push_back({'l', x1, y1, x2, y2, colour, {}});
     return;
   }
   require_graphics();
-  platform::Screen& s = platform::screen();
+  platform::Screen& s = the_screen;
   platform::Framebuffer& fb = s.framebuffer;
   const int w = fb.width(), h = fb.height();
   // Both ends on one side off the screen: nothing of the line can show.
@@ -94,43 +171,16 @@ void line(int x1, int y1, int x2, int y2) {
     return;
   ++s.changes;
   platform::note_drawing();
-  const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
-  const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-  int err = dx + dy;
-  int x = x1, y = y1;
   // Both ends on the screen, as for nearly every stroke of a glyph: so is every pixel
-  // between them, and the same steps run without a bounds check per pixel.
+  // between them.
   if (x1 >= 0 && x1 < w && x2 >= 0 && x2 < w && y1 >= 0 && y1 < h && y2 >= 0 && y2 < h) {
-    const std::uint8_t c = colour;
-    if (y1 == y2) {  // the head bar of most glyphs
-      std::memset(fb.row(y1) + std::min(x1, x2), c, static_cast<std::size_t>(dx) + 1);
-      return;
-    }
-    // The steps are chosen without branches: in a short slanted stroke they alternate
-    // too irregularly to be predicted.
-    for (;;) {
-      fb.row(y)[x] = c;
-      if (x == x2 && y == y2) return;
-      const int e2 = 2 * err;
-      const bool step_x = e2 >= dy, step_y = e2 <= dx;
-      err += (step_x ? dy : 0) + (step_y ? dx : 0);
-      x += step_x ? sx : 0;
-      y += step_y ? sy : 0;
-    }
+    if (fb.rows_in_order(std::min(y1, y2), std::max(y1, y2))) [[likely]]
+      line_inside<false>(fb, x1, y1, x2, y2, colour);
+    else
+      line_inside<true>(fb, x1, y1, x2, y2, colour);
+    return;
   }
-  for (;;) {
-    plot(fb, x, y);
-    if (x == x2 && y == y2) break;
-    const int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-  }
+  line_clipped(fb, x1, y1, x2, y2);
 }
 
 void outtextxy(int x, int y, const char* text) {

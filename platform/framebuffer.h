@@ -23,6 +23,13 @@ class Framebuffer {
     return &pixels_[static_cast<std::size_t>(ring_row(y)) * width_];
   }
 
+  // The ring itself, for drawing that steps from row to row by pointer: the row below
+  // row(y) starts `width()` bytes on, except where the ring ends and starts again at
+  // ring_begin(); rows_in_order(a, b) says no such wrap lies between rows a <= b.
+  std::uint8_t* ring_begin() { return pixels_.data(); }
+  std::uint8_t* ring_end() { return pixels_.data() + pixels_.size(); }
+  bool rows_in_order(int a, int b) const { return ring_row(a) <= ring_row(b); }
+
   std::uint8_t get(int x, int y) const { return row(y)[x]; }
   void set(int x, int y, std::uint8_t colour) { row(y)[x] = colour; }
 

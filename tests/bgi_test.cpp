@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,56 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"16-bit extremes crossing the screen", -32768, -32768, 32767, 32767, {}, 480},
         LineCase{"far off to the right", 4915, 10, 5000, 20, {}, 0}),
     [](const ::testing::TestParamInfo<LineCase>& p) { return "case" + std::to_string(p.index); });
+
+// The line's definition, one pixel a step with a bounds check each, into plain rows.
+void plot_by_steps(std::vector<std::uint8_t>& rows, int w, int h, int x1, int y1, int x2,
+                   int y2, std::uint8_t c) {
+  const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+  const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy, x = x1, y = y1;
+  for (;;) {
+    if (x >= 0 && y >= 0 && x < w && y < h) rows[static_cast<std::size_t>(y * w + x)] = c;
+    if (x == x2 && y == y2) return;
+    const int e2 = 2 * err;
+    if (e2 >= dy) err += dy, x += sx;
+    if (e2 <= dx) err += dx, y += sy;
+  }
+}
+
+TEST_F(GraphicsTest, LinesDrawTheSamePixelsAsStepByStepPlotting) {
+  // Every short line from points at the corners, the edges, the middle and the rows where
+  // the framebuffer's ring wraps once the picture has scrolled, in every direction, and
+  // long random lines partly off the screen; on a screen not scrolled and scrolled.
+  platform::Framebuffer& fb = platform::screen().framebuffer;
+  const int w = fb.width(), h = fb.height();
+  std::mt19937 rng(19);
+  for (const int scrolled : {0, 100}) {
+    bgi::cleardevice();
+    fb.scroll_up(scrolled, 0);
+    std::vector<std::uint8_t> want(static_cast<std::size_t>(w * h), 0);
+    struct Line { int x1, y1, x2, y2; };
+    std::vector<Line> lines;
+    for (const auto& [ax, ay] : {std::pair{0, 0}, {w - 1, h - 1}, {w - 1, 3}, {5, h - 2},
+                                {320, 240}, {200, h - scrolled - 1}, {w - 1, h - scrolled}})
+      for (int ex = -13; ex <= 13; ++ex)
+        for (int ey = -13; ey <= 13; ++ey) lines.push_back({ax, ay, ax + ex, ay + ey});
+    for (int i = 0; i < 3000; ++i) {
+      auto at = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n + 80)) - 40; };
+      lines.push_back({at(w), at(h), at(w), at(h)});
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const Line& l = lines[i];
+      const auto c = static_cast<std::uint8_t>(1 + i % 15);
+      bgi::setcolor(c);
+      bgi::line(l.x1, l.y1, l.x2, l.y2);
+      plot_by_steps(want, w, h, l.x1, l.y1, l.x2, l.y2, c);
+      if (i % 64 == 63 || i + 1 == lines.size()) {
+        ASSERT_EQ(fb.linear(), want) << "scrolled " << scrolled << ", lines up to " << i << ": ("
+                                     << l.x1 << "," << l.y1 << ")-(" << l.x2 << "," << l.y2 << ")";
+      }
+    }
+  }
+}
 
 TEST_F(GraphicsTest, DigitIsDrawnInTheTextFontAtItsCell) {
   bgi::setcolor(14);
