@@ -7,10 +7,12 @@
 // Argument 0: lines go to the bgi recorder, cleared every line, so finding the records is
 // nearly all there is. Argument 1: lines are drawn into the framebuffer, as in the shell.
 //
-// StrokesVsFloor: the lines of a typical line of text drawn by bgi::line, against the floor
-// of writing the same pixels from a list of their addresses, with no line arithmetic.
+// StrokesVsFloor: the lines of a typical line of text drawn by bgi::lines in batches of six
+// (about a glyph's), against the floor of writing the same pixels from a list of each line's
+// pixel addresses, with no line arithmetic (and, below it, all the pixels in one loop).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -48,18 +50,26 @@ void table_single(std::int16_t kx, std::int16_t ky, std::uint8_t c) {
     return;
   }
   float tx = kx, ty = ky;
+  bgi::Segment segments[64];  // in batches, as the renderer draws them
+  std::size_t n = 0;
   for (const lang& r : table[c]) {
     const bool move = r.control == 'I', draw = r.control == 'l' || r.control == 'L';
     if (!move && !draw) continue;
     // The renderer's own transform, so that only the finding of records differs.
     const float x = glyph::to_screen(static_cast<std::uint16_t>(r.x - 30), kx);
     const float y = glyph::to_screen(static_cast<std::uint16_t>(r.y - 30), ky);
-    if (draw)
-      bgi::line(static_cast<int>(tx), static_cast<int>(ty), static_cast<int>(x),
-                static_cast<int>(y));
+    if (draw) {
+      segments[n++] = {static_cast<int>(tx), static_cast<int>(ty), static_cast<int>(x),
+                       static_cast<int>(y)};
+      if (n == 64) {
+        bgi::lines(segments, n);
+        n = 0;
+      }
+    }
     tx = x;
     ty = y;
   }
+  if (n != 0) bgi::lines(segments, n);
 }
 
 // drawchar's composition over the table.
@@ -188,6 +198,8 @@ void BM_StrokesVsFloor(benchmark::State& state) {
   std::int16_t x = 0, y = 40;
   for (std::size_t i = 0; i < line_length; ++i) drawchar(&x, &y, typical_line[i]);
   bgi::set_recorder(nullptr);
+  std::vector<bgi::Segment> segments;
+  for (const bgi::Call& l : lines) segments.push_back({l.x1, l.y1, l.x2, l.y2});
   // Each line's pixels from `first[i]` to `first[i + 1]`.
   std::vector<std::uint8_t*> pixels;
   std::vector<std::size_t> first{0};
@@ -199,7 +211,8 @@ void BM_StrokesVsFloor(benchmark::State& state) {
   clock::duration stroke_time{}, floor_time{}, flat_time{};
   for (auto _ : state) {
     const auto t0 = clock::now();
-    for (const bgi::Call& l : lines) bgi::line(l.x1, l.y1, l.x2, l.y2);
+    for (std::size_t i = 0; i < segments.size(); i += 6)
+      bgi::lines(segments.data() + i, std::min<std::size_t>(6, segments.size() - i));
     benchmark::ClobberMemory();
     const auto t1 = clock::now();
     // The floor: each line's pixels written from its list, one loop a line.

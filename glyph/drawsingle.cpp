@@ -38,14 +38,24 @@ void draw_indexed(const glyph::RecordIndex& index, std::int16_t kx, std::int16_t
                   std::uint8_t lchr) {
   const float scale = size, ox = kx, oy = ky;
   float tx = kx, ty = ky;
+  // The lines go to the screen in batches, a glyph's strokes mostly in one.
+  constexpr std::size_t batch = 64;
+  bgi::Segment segments[batch];
+  std::size_t n = 0;
   for (const glyph::Stroke& s : index.strokes(lchr)) {
     const float x = s.x * scale + ox, y = s.y * scale + oy;
-    if (s.line)
-      bgi::line(static_cast<int>(tx), static_cast<int>(ty), static_cast<int>(x),
-                static_cast<int>(y));
+    if (s.line) {
+      segments[n++] = {static_cast<int>(tx), static_cast<int>(ty), static_cast<int>(x),
+                       static_cast<int>(y)};
+      if (n == batch) {
+        bgi::lines(segments, n);
+        n = 0;
+      }
+    }
     tx = x;
     ty = y;
   }
+  if (n != 0) bgi::lines(segments, n);
   const std::size_t whole = fp->data.size() - fp->data.size() % sizeof lng;
   fp->pos = whole;  // the first record was read, so whole >= 7
   std::memcpy(&lng, fp->data.data() + whole - sizeof lng, sizeof lng);

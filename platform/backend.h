@@ -56,5 +56,12 @@ inline unsigned long& drawing_counter() {
 inline void note_drawing() {
   if ((++drawing_counter() & 1023) == 0) backend().tick();
 }
+// `n` drawing calls at once: a tick when the count passes a multiple of 1024, as one by one.
+inline void note_drawings(unsigned long n) {
+  unsigned long& count = drawing_counter();
+  const unsigned long before = count;
+  count += n;
+  if ((before >> 10) != (count >> 10)) backend().tick();
+}
 
 }  // namespace platform

@@ -158,29 +158,45 @@ void set_recorder(std::vector<Call>* calls) { recorder = calls; }
 bool graphics_initialised() { return initialised; }
 
 void line(int x1, int y1, int x2, int y2) {
+  const Segment one{x1, y1, x2, y2};
+  lines(&one, 1);
+}
+
+void lines(const Segment* segments, std::size_t count) {
   if (recorder) [[unlikely]] {
-    recorder->push_back({'l', x1, y1, x2, y2, colour, {}});
+    for (std::size_t i = 0; i < count; ++i) {
+      const Segment& l = segments[i];
+      recorder->push_back({'l', l.x1, l.y1, l.x2, l.y2, colour, {}});
+    }
     return;
   }
   require_graphics();
   platform::Screen& s = the_screen;
   platform::Framebuffer& fb = s.framebuffer;
   const int w = fb.width(), h = fb.height();
-  // Both ends on one side off the screen: nothing of the line can show.
-  if ((x1 < 0 && x2 < 0) || (y1 < 0 && y2 < 0) || (x1 >= w && x2 >= w) || (y1 >= h && y2 >= h))
-    return;
-  ++s.changes;
-  platform::note_drawing();
-  // Both ends on the screen, as for nearly every stroke of a glyph: so is every pixel
-  // between them.
-  if (x1 >= 0 && x1 < w && x2 >= 0 && x2 < w && y1 >= 0 && y1 < h && y2 >= 0 && y2 < h) {
-    if (fb.rows_in_order(std::min(y1, y2), std::max(y1, y2))) [[likely]]
-      line_inside<false>(fb, x1, y1, x2, y2, colour);
-    else
-      line_inside<true>(fb, x1, y1, x2, y2, colour);
-    return;
+  const std::uint8_t c = colour;
+  unsigned long drawn = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto [x1, y1, x2, y2] = segments[i];
+    // Both ends on one side off the screen: nothing of the line can show.
+    if ((x1 < 0 && x2 < 0) || (y1 < 0 && y2 < 0) || (x1 >= w && x2 >= w) ||
+        (y1 >= h && y2 >= h))
+      continue;
+    ++drawn;
+    // Both ends on the screen, as for nearly every stroke of a glyph: so is every pixel
+    // between them.
+    if (x1 >= 0 && x1 < w && x2 >= 0 && x2 < w && y1 >= 0 && y1 < h && y2 >= 0 && y2 < h) {
+      if (fb.rows_in_order(std::min(y1, y2), std::max(y1, y2))) [[likely]]
+        line_inside<false>(fb, x1, y1, x2, y2, c);
+      else
+        line_inside<true>(fb, x1, y1, x2, y2, c);
+    } else {
+      line_clipped(fb, x1, y1, x2, y2);
+    }
   }
-  line_clipped(fb, x1, y1, x2, y2);
+  if (drawn == 0) return;
+  s.changes += drawn;
+  platform::note_drawings(drawn);
 }
 
 void outtextxy(int x, int y, const char* text) {

@@ -1,6 +1,7 @@
 #pragma once
 // The graphics library as the shell uses it: seven calls on the 16-colour screen.
 // Coordinates are signed 16-bit pixels, origin top-left, y downward.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,12 @@ void cleardevice();
 void setcolor(int colour);
 // A solid one-pixel line, both end points drawn; whatever lies off the screen is clipped.
 void line(int x1, int y1, int x2, int y2);
+// Lines from one end to the other, each drawn as by line, in this order: the strokes of a
+// glyph in one call.
+struct Segment {
+  int x1, y1, x2, y2;
+};
+void lines(const Segment* segments, std::size_t count);
 // Text in the 8x8 font, the top-left corner of the first cell at (x, y).
 void outtextxy(int x, int y, const char* text);
 // The greatest valid y: 479 on VGA, 349 on EGA.
