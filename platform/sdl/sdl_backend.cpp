@@ -10,6 +10,7 @@
 #include "platform/palette.h"
 #include "platform/screen.h"
 #include "platform/settings.h"
+#include "platform/sdl/compose_table.h"
 #include "platform/stop.h"
 #include "platform/text_picture.h"
 #include "platform/sdl/sdl_picture.h"
@@ -88,7 +89,11 @@ bool SdlBackend::open_window() {
   // is no bus instead, for the length of the call only, so commands see our environment.
   const bool no_bus_address = !std::getenv("DBUS_SESSION_BUS_ADDRESS") && !session_bus_socket();
   if (no_bus_address) ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-  const int init = SDL_Init(SDL_INIT_VIDEO);
+  int init;
+  {
+    const ShortComposeTable compose;  // read when SDL opens the X input method
+    init = SDL_Init(SDL_INIT_VIDEO);
+  }
   if (no_bus_address) ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
   if (init != 0) {
     error_ = std::string("SDL: ") + SDL_GetError();
