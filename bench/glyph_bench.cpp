@@ -265,3 +265,41 @@ void BM_SkipWholeFile(benchmark::State& state) {
       static_cast<double>(state.iterations() * bytes.size()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SkipWholeFile)->DenseRange(0, 3);
+
+// How the cost of a glyph grows with the glyph file: files of 100, 1,000 and 10,000 records
+// in which the typical line's glyphs have three strokes each and records of codes never drawn
+// fill the rest, drawn through the index (second argument 1) and by the pass over every
+// record (0). With the index the time per glyph should stay flat.
+void BM_GlyphFileRecords(benchmark::State& state) {
+  const auto records = static_cast<std::size_t>(state.range(0));
+  std::vector<unsigned char> file;
+  const auto add = [&](unsigned char code, char op, int x, int y) {
+    const unsigned char r[7] = {code, static_cast<unsigned char>(op), static_cast<unsigned char>(x), 0,
+                                static_cast<unsigned char>(y), 0, 0};
+    file.insert(file.end(), r, r + 7);
+  };
+  for (int c = 33; c < 127; ++c)
+    if (std::memchr(typical_line, c, line_length)) {
+      add(static_cast<unsigned char>(c), 'I', 40, 40);
+      add(static_cast<unsigned char>(c), 'l', 150, 40);
+      add(static_cast<unsigned char>(c), 'l', 100, 200);
+    }
+  while (file.size() / 7 < records) add(0xFE, 'l', 60, 60);
+  reset_globals();
+  if (!bgi::graphics_initialised()) {
+    platform::set_backend(std::make_unique<platform::HeadlessBackend>());
+    std::int16_t driver = bgi::detect, mode = 0;
+    bgi::initgraph(&driver, &mode, "");
+  }
+  glyph::use_record_index(state.range(1) == 1);
+  fp = dos::fopen_memory(file.data(), file.size());
+  std::vector<bgi::Call> unused;
+  for (auto _ : state) file_line(unused);
+  glyph::use_record_index(true);
+  dos::fclose(fp);
+  fp = nullptr;
+  state.counters["time/glyph"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * line_length),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GlyphFileRecords)->ArgsProduct({{100, 1000, 10000}, {1, 0}});

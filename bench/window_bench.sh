@@ -28,7 +28,13 @@ chmod +x "$work/first_picture"
 echo "== start to first picture"
 # st may end with status 1 ("couldn't read from shell") when its child is already gone: the
 # time is still the time, so failures are ignored.
-hyperfine -i --warmup 3 --runs 20 -N 'st -e true' "$work/first_picture" 2>&1 | grep -v '^ *$'
+hyperfine -i --warmup 3 --runs 20 -N --export-json "$work/first.json" 'st -e true' \
+  "$work/first_picture" 2>&1 | grep -v '^ *$'
+python3 - "$work/first.json" <<'PY'
+import json, sys
+st, shell = (r["median"] for r in json.load(open(sys.argv[1]))["results"])
+print(f"first picture, medians: st {st * 1e3:.1f} ms, ZARVIK {shell * 1e3:.1f} ms, {shell / st:.2f}x st")
+PY
 
 echo "== peak memory of a window session"
 zarvik_start "$zarvik"

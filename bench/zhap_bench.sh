@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Showing text, against the terminals a user would use instead, all under one private Xvfb:
 #   a 1 MiB text file shown by ZHAP, headless (whole process) and in the window,
-#     against `cat` of it in st and in xterm;
+#     against `cat` of it in st and in xterm; headless also of 10 and 100 MiB, per glyph;
 #   10 MiB printed through the command processor in the window, against `cat` of it in st.
 # usage: bench/zhap_bench.sh [BUILD_DIR]   (scripts/install-deps --bench gets the tools)
 set -uo pipefail
@@ -38,14 +38,34 @@ SH
 chmod +x "$work/zhap_headless"
 cd "$work"
 echo "== ZHAP of 1 MiB, headless, against cat in st and xterm"
-hyperfine -i --warmup 1 --runs 5 -N --export-json "$work/zhap.json" "$work/zhap_headless" \
+hyperfine -i --warmup 1 --runs 10 -N --export-json "$work/zhap.json" "$work/zhap_headless" \
   "st -e cat $work/big.txt" "xterm -e cat $work/big.txt" 2>&1 | grep -v '^ *$'
 # Beside the renderer benchmark's limit (bench/glyph_bench, glyphs/s from a table in memory).
 python3 - "$work/zhap.json" "$glyphs" <<'PY'
 import json, sys
-mean = json.load(open(sys.argv[1]))["results"][0]["mean"]
-print(f"ZHAP headless: {int(sys.argv[2]) / mean / 1e6:.2f} M glyphs/s, whole process")
+shell, st, xterm = (r["median"] for r in json.load(open(sys.argv[1]))["results"])
+print(f"ZHAP headless, medians: {shell * 1e3:.1f} ms ({int(sys.argv[2]) / shell / 1e6:.2f} M glyphs/s,"
+      f" whole process), st {st * 1e3:.1f} ms, xterm {xterm * 1e3:.1f} ms: {shell / st:.2f}x st")
 PY
+
+# How the cost grows with the file: the 1 MiB text repeated to 10 and 100 MiB, so every
+# size has the same glyphs in the same proportions.
+echo "== ZHAP headless of 1, 10 and 100 MiB: time per glyph"
+for n in 1 10 100; do
+  for ((i = 0; i < n; ++i)); do cat "$work/big.txt"; done >"$work/grow$n.txt"
+  cat >"$work/zhap_grow$n" <<SH
+#!/usr/bin/env bash
+printf 'xZHAP grow$n.txt\r\033x' | ZARVIK_VIDEO=headless ZARVIK_DRIVE_C=$work "$zarvik" >/dev/null
+SH
+  chmod +x "$work/zhap_grow$n"
+  hyperfine -i --runs 3 -N --export-json "$work/grow$n.json" "$work/zhap_grow$n" >/dev/null 2>&1
+  python3 - "$work/grow$n.json" "$((glyphs * n))" "$n" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))["results"][0]
+print(f"{sys.argv[3]:>4} MiB: median {r['median']:.3f} s, {r['median'] / int(sys.argv[2]) * 1e9:.1f} ns a glyph")
+PY
+  rm -f "$work/grow$n.txt"
+done
 
 # In the window: the whole command typed at once; the time runs from Enter to the exit that
 # the Escape and the last key typed behind it cause once the output is done.
@@ -59,8 +79,15 @@ window_run() {  # window_run TEXT: seconds from Enter to the end of the run
   local t1=$(date +%s.%N)
   echo "$t1 - $t0" | bc
 }
-echo "== ZHAP of 1 MiB in the window (s, 3 runs)"
-for i in 1 2 3; do window_run "ZHAP big.txt"; done
+echo "== ZHAP of 1 MiB in the window (s, 5 runs, then their median)"
+runs=()
+for i in 1 2 3 4 5; do runs+=("$(window_run "ZHAP big.txt")"); echo "${runs[-1]}"; done
+python3 - "$work/zhap.json" "${runs[@]}" <<'PY'
+import json, statistics, sys
+st = json.load(open(sys.argv[1]))["results"][1]["median"]
+window = statistics.median(float(t) for t in sys.argv[2:])
+print(f"ZHAP in the window, median {window * 1e3:.1f} ms: {window / st:.2f}x st's whole run above")
+PY
 # Keys typed while a command runs go to the command, so here the command itself notes when
 # it is done, and the shell is ended afterwards.
 echo "== cat of 10 MiB through the command processor in the window (s, 3 runs)"
