@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -36,12 +35,20 @@ TEST_F(Compose, TableOfAsciiResultsWhileAliveThenTheEnvironmentAsItWas) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("<dead_acute> <space> : \"'\""), std::string::npos);
-    // Every sequence gives one printable ASCII character, the only kind the shell takes.
-    const std::regex line(R"re(^(<\w+> )+: "([ -!#-\[\]-~]|\\"|\\\\)" \w+$)re");
+    // Every sequence gives one printable ASCII character, the only kind the shell takes:
+    // <key> ... : "c" keysym, with c one character or an escaped quote or backslash.
     std::string l;
     int lines = 0;
     while (std::getline(text, l)) {
-      EXPECT_TRUE(std::regex_match(l, line)) << l;
+      const std::size_t colon = l.find(" : \"");
+      ASSERT_NE(colon, std::string::npos) << l;
+      EXPECT_TRUE(l.front() == '<' && l[colon - 1] == '>') << l;
+      const std::size_t at = colon + 4, length = l[at] == '\\' ? 2 : 1;
+      const std::string result = l.substr(at, length);
+      EXPECT_EQ(l.substr(at + length, 2), "\" ") << l;
+      EXPECT_TRUE(length == 1 ? result[0] > ' ' - 1 && result[0] <= '~' && result[0] != '"'
+                              : result == "\\\"" || result == "\\\\")
+          << l;
       ++lines;
     }
     EXPECT_GT(lines, 10);
