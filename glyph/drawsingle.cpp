@@ -1,12 +1,16 @@
-// One glyph from the stroke file: rewind, then every record of the file in order.
+// One glyph from the stroke file: rewind, then the glyph's records from the index of the
+// stream's kept bytes, or, where it keeps none, every record of the file in order.
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "glyph/glyph.h"
+#include "glyph/glyph_rasters.h"
 #include "glyph/record_index.h"
 #include "glyph/scan.h"
 #include "platform/bgi.h"
+#include "platform/screen.h"
 #include "platform/stop.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -31,35 +35,47 @@ inline void apply(const lang& r, std::int16_t kx, std::int16_t ky, float& tx, fl
   ty = y;
 }
 
-// The glyph's strokes from the index, then the stream and lng as the pass over every record
-// leaves them: lng is the file's last whole record with the remains of a partial one read
-// over it, the stream is at the end of its data with the end-of-file flag set.
-void draw_indexed(const glyph::RecordIndex& index, std::int16_t kx, std::int16_t ky,
-                  std::uint8_t lchr) {
-  const float scale = size, ox = kx, oy = ky;
-  float tx = kx, ty = ky;
-  // The lines go to the screen in batches, a glyph's strokes mostly in one.
-  constexpr std::size_t batch = 64;
-  bgi::Segment segments[batch];
-  std::size_t n = 0;
-  for (const glyph::Stroke& s : index.strokes(lchr)) {
-    const float x = s.x * scale + ox, y = s.y * scale + oy;
-    if (s.line) {
-      segments[n++] = {static_cast<int>(tx), static_cast<int>(ty), static_cast<int>(x),
-                       static_cast<int>(y)};
-      if (n == batch) {
-        bgi::lines(segments, n);
-        n = 0;
-      }
-    }
-    tx = x;
-    ty = y;
-  }
-  if (n != 0) bgi::lines(segments, n);
+// The stream and lng as the pass over every record leaves them: lng is the file's last whole
+// record with the remains of a partial one read over it, the stream is at the end of its
+// data with the end-of-file flag set.
+void leave_as_read_through() {
   const std::size_t whole = fp->data.size() - fp->data.size() % sizeof lng;
   fp->pos = whole;  // the first record was read, so whole >= 7
   std::memcpy(&lng, fp->data.data() + whole - sizeof lng, sizeof lng);
   dos::fread(&lng, sizeof lng, 1, fp);
+}
+
+// The glyph's strokes from the index: its kept pixels where it lies wholly on the screen
+// (see glyph/glyph_rasters.h), otherwise its lines.
+void draw_indexed(const glyph::RecordIndex& index, std::int16_t kx, std::int16_t ky,
+                  std::uint8_t lchr) {
+  const float scale = size, ox = kx, oy = ky;
+  if (!bgi::recording() && bgi::graphics_initialised()) {
+    const platform::Framebuffer& fb = platform::screen().framebuffer;
+    const int w = fb.width();
+    if (const glyph::GlyphRasters::Raster* r =
+            index.rasters().find(index, lchr, kx, ky, scale, w, fb.height())) {
+      bgi::pixels(r->pixels.data(), r->pixels.size(),
+                  static_cast<std::size_t>(ky) * static_cast<std::size_t>(w) +
+                      static_cast<std::size_t>(kx),
+                  r->lines);
+      leave_as_read_through();
+      return;
+    }
+  }
+  static std::vector<bgi::Segment> segments;  // one glyph's lines; drawsingle is not re-entered
+  segments.clear();
+  float tx = kx, ty = ky;
+  for (const glyph::Stroke& s : index.strokes(lchr)) {
+    const float x = glyph::place(s.x, scale, ox), y = glyph::place(s.y, scale, oy);
+    if (s.line)
+      segments.push_back({static_cast<int>(tx), static_cast<int>(ty), static_cast<int>(x),
+                          static_cast<int>(y)});
+    tx = x;
+    ty = y;
+  }
+  bgi::lines(segments.data(), segments.size());
+  leave_as_read_through();
 }
 
 }  // namespace

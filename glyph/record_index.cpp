@@ -1,5 +1,6 @@
 #include "glyph/record_index.h"
 
+#include "glyph/glyph_rasters.h"
 #include "glyph/lang.h"
 #include "glyph/scan.h"
 
@@ -19,7 +20,10 @@ inline std::uint16_t field(const unsigned char* p) {
 
 }  // namespace
 
-RecordIndex::RecordIndex(const unsigned char* bytes, std::size_t length) {
+RecordIndex::~RecordIndex() = default;
+
+RecordIndex::RecordIndex(const unsigned char* bytes, std::size_t length)
+    : rasters_(std::make_unique<GlyphRasters>()) {
   const std::size_t records = length / sizeof(lang);
   const unsigned char* const end = bytes + records * sizeof(lang);
   std::array<std::uint32_t, 256> count{};

@@ -12,12 +12,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "platform/textfile.h"
 
 namespace glyph {
+
+class GlyphRasters;
 
 struct Stroke {
   float x, y;  // grid_to_scale of the record's point
@@ -27,13 +30,17 @@ struct Stroke {
 class RecordIndex : public dos::Derived {
  public:
   RecordIndex(const unsigned char* bytes, std::size_t length);
+  ~RecordIndex() override;
   std::span<const Stroke> strokes(std::uint8_t code) const {
     return {strokes_.data() + first_[code], strokes_.data() + first_[code + 1u]};
   }
+  // The pixels of glyphs drawn from this index, dropped with it.
+  GlyphRasters& rasters() const { return *rasters_; }
 
  private:
   std::array<std::uint32_t, 257> first_{};  // code c's strokes are [first_[c], first_[c+1])
   std::vector<Stroke> strokes_;
+  std::unique_ptr<GlyphRasters> rasters_;
 };
 
 // The index of `f`'s kept bytes, built now if they have none yet; null where the stream

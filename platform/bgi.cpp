@@ -155,6 +155,7 @@ void setcolor(int c) {
 
 int getcolor() { return colour; }
 void set_recorder(std::vector<Call>* calls) { recorder = calls; }
+bool recording() { return recorder != nullptr; }
 bool graphics_initialised() { return initialised; }
 
 void line(int x1, int y1, int x2, int y2) {
@@ -197,6 +198,41 @@ void lines(const Segment* segments, std::size_t count) {
   if (drawn == 0) return;
   s.changes += drawn;
   platform::note_drawings(drawn);
+}
+
+void line_pixels(const Segment& l, int width, std::vector<std::uint32_t>& out) {
+  // The steps of line_inside, on plain rows.
+  const int dx = std::abs(l.x2 - l.x1), dy = -std::abs(l.y2 - l.y1);
+  const std::ptrdiff_t sx = l.x1 < l.x2 ? 1 : -1, sy = l.y1 < l.y2 ? width : -width;
+  std::ptrdiff_t at = static_cast<std::ptrdiff_t>(l.y1) * width + l.x1;
+  int err = dx + dy;
+  for (int n = std::max(dx, -dy); n > 0; --n) {
+    out.push_back(static_cast<std::uint32_t>(at));
+    const int e2 = 2 * err;
+    const bool step_x = e2 >= dy, step_y = e2 <= dx;
+    err += (step_x ? dy : 0) + (step_y ? dx : 0);
+    at += (step_x ? sx : 0) + (step_y ? sy : 0);
+  }
+  out.push_back(static_cast<std::uint32_t>(at));
+}
+
+void pixels(const std::uint32_t* at, std::size_t count, std::size_t from, unsigned long lines) {
+  require_graphics();
+  platform::Screen& s = the_screen;
+  platform::Framebuffer& fb = s.framebuffer;
+  std::uint8_t* const ring = fb.ring_begin();
+  // Row 0 of the picture starts `top` bytes into the ring, and the rows below it wrap.
+  const std::size_t top = static_cast<std::size_t>(fb.row(0) - ring) + from;
+  const std::size_t whole = static_cast<std::size_t>(fb.ring_end() - ring);
+  const std::uint8_t c = colour;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t p = at[i] + top;  // under twice the picture
+    if (p >= whole) p -= whole;
+    ring[p] = c;
+  }
+  if (lines == 0) return;
+  s.changes += lines;
+  platform::note_drawings(lines);
 }
 
 void outtextxy(int x, int y, const char* text) {

@@ -27,6 +27,13 @@ struct Segment {
   int x1, y1, x2, y2;
 };
 void lines(const Segment* segments, std::size_t count);
+// The pixels line lights for a line with both ends on a screen `width` pixels wide, each as
+// y * width + x, appended to `out`.
+void line_pixels(const Segment& line, int width, std::vector<std::uint32_t>& out);
+// Lights pixels given as `from` + y * width + x (y from the top of the picture; every one
+// on the screen) in the current colour, as the lines they came from did; counts as `lines`
+// line calls.
+void pixels(const std::uint32_t* at, std::size_t count, std::size_t from, unsigned long lines);
 // Text in the 8x8 font, the top-left corner of the first cell at (x, y).
 void outtextxy(int x, int y, const char* text);
 // The greatest valid y: 479 on VGA, 349 on EGA.
@@ -36,6 +43,7 @@ void closegraph();
 
 // Not part of the original library: for tests and the platform layer.
 int getcolor();
+bool recording();  // line and outtextxy go to a recorder (set_recorder)
 bool graphics_initialised();
 
 // One recorded drawing call: 'l' for line (both ends), 't' for outtextxy (x1, y1 and text).

@@ -70,7 +70,7 @@ void plot_by_steps(std::vector<std::uint8_t>& rows, int w, int h, int x1, int y1
   }
 }
 
-TEST_F(GraphicsTest, LinesDrawTheSamePixelsAsStepByStepPlotting) {
+TEST_F(GraphicsTest, LinesDrawTheSamePixelsAsStepByStepPlotting) {  // also as pixel lists
   // Every short line from points at the corners, the edges, the middle and the rows where
   // the framebuffer's ring wraps once the picture has scrolled, in every direction, and
   // long random lines partly off the screen; on a screen not scrolled and scrolled.
@@ -84,7 +84,8 @@ TEST_F(GraphicsTest, LinesDrawTheSamePixelsAsStepByStepPlotting) {
     struct Line { int x1, y1, x2, y2; };
     std::vector<Line> lines;
     for (const auto& [ax, ay] : {std::pair{0, 0}, {w - 1, h - 1}, {w - 1, 3}, {5, h - 2},
-                                {320, 240}, {200, h - scrolled - 1}, {w - 1, h - scrolled}})
+                                {320, 240}, {200, h - scrolled - 1}, {w - 1, h - scrolled},
+                                {0, h - scrolled}})
       for (int ex = -13; ex <= 13; ++ex)
         for (int ey = -13; ey <= 13; ++ey) lines.push_back({ax, ay, ax + ex, ay + ey});
     for (int i = 0; i < 3000; ++i) {
@@ -95,7 +96,16 @@ TEST_F(GraphicsTest, LinesDrawTheSamePixelsAsStepByStepPlotting) {
       const Line& l = lines[i];
       const auto c = static_cast<std::uint8_t>(1 + i % 15);
       bgi::setcolor(c);
-      bgi::line(l.x1, l.y1, l.x2, l.y2);
+      // Lines with both ends on the screen also as the pixel lists the glyph renderer keeps.
+      const bool inside = l.x1 >= 0 && l.x1 < w && l.x2 >= 0 && l.x2 < w && l.y1 >= 0 &&
+                          l.y1 < h && l.y2 >= 0 && l.y2 < h;
+      if (inside && i % 2 == 1) {
+        std::vector<std::uint32_t> at;
+        bgi::line_pixels({l.x1, l.y1, l.x2, l.y2}, w, at);
+        bgi::pixels(at.data(), at.size(), 0, 1);
+      } else {
+        bgi::line(l.x1, l.y1, l.x2, l.y2);
+      }
       plot_by_steps(want, w, h, l.x1, l.y1, l.x2, l.y2, c);
       if (i % 64 == 63 || i + 1 == lines.size()) {
         ASSERT_EQ(fb.linear(), want) << "scrolled " << scrolled << ", lines up to " << i << ": ("

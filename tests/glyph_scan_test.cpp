@@ -14,7 +14,11 @@
 #include "glyph/scan.h"
 #include "platform/bgi.h"
 #include "platform/drives.h"
+#include "platform/screen.h"
 #include "tests/support/graphics_fixture.h"
+
+extern const unsigned char embedded_glyph_file[];
+extern const unsigned long embedded_glyph_file_size;
 
 namespace {
 
@@ -251,6 +255,56 @@ TEST_F(Scan, AnEditedGlyphFileIsIndexedAgainAtTheNextGlyph) {
   }
   dos::fclose(fp);
   fp = nullptr;
+}
+
+TEST_F(Scan, KeptPixelsOfAGlyphAreThePixelsOfItsLines) {
+  // Each glyph drawn onto the screen by the pass over every record, then through the index
+  // twice: the first draw keeps the pixels of a glyph that lies wholly on the screen, the
+  // second writes them from the list. Same pixels and the same count of changes, at origins
+  // on the screen, at its edges (partly off) and on a scrolled picture, whose rows wrap.
+  std::mt19937 rng(5);
+  Bytes random(3000);
+  for (unsigned char& b : random) b = static_cast<unsigned char>("aIlLk\x1e\x00\x40\x90"[rng() % 9]);
+  // With size 1.3 the point 1830 lands just short of pixel 117 from origin 0 but on pixel
+  // 12 + 117 from origin 12: such a glyph must not be kept as pixels moved about.
+  Bytes rounding = rec('q', 'I', 30, 30, 0);
+  for (const Bytes& r : {rec('q', 'l', 1830, 40, 0), rec('q', 'l', 40, 1830, 0)})
+    rounding.insert(rounding.end(), r.begin(), r.end());
+  const std::pair<Bytes, float> files[] = {
+      {Bytes(embedded_glyph_file, embedded_glyph_file + embedded_glyph_file_size), 1.5f},
+      {random, 1.5f},
+      {rounding, 1.3f}};
+  testing_support::start_graphics();
+  platform::Screen& screen = platform::screen();
+  for (const auto& [file, scale] : files) {
+    size = scale;
+    fp = dos::fopen_memory(file.data(), file.size());
+    for (const int scrolled : {0, 170}) {
+      for (const auto& [kx, ky] :
+           {std::pair{100, 50}, {100, 250}, {0, 0}, {0, 300}, {600, 440}, {-14, -12}, {300, 300}}) {
+        for (int c = 0; c < 256; ++c) {
+          const auto draw = [&](bool indexed) {
+            glyph::use_record_index(indexed);
+            bgi::cleardevice();
+            screen.framebuffer.scroll_up(scrolled, 0);
+            bgi::setcolor(1 + c % 15);
+            const std::uint64_t before = screen.changes;
+            drawsingle(static_cast<std::int16_t>(kx), static_cast<std::int16_t>(ky),
+                       static_cast<std::uint8_t>(c));
+            return std::pair{screen.framebuffer.linear(), screen.changes - before};
+          };
+          const auto want = draw(false);
+          ASSERT_TRUE(draw(true) == want) << "first draw, code " << c << " at " << kx << "," << ky;
+          ASSERT_TRUE(draw(true) == want) << "kept pixels, code " << c << " at " << kx << "," << ky;
+        }
+      }
+    }
+    dos::fclose(fp);
+    fp = nullptr;
+  }
+  glyph::use_record_index(true);
+  testing_support::stop_graphics();
+  reset_globals();
 }
 
 TEST(StrokeTransform, FloatStepsEqualTheDoubleStepsForEveryDistance) {
