@@ -50,8 +50,9 @@ PY
 
 # How the cost grows with the file: the 1 MiB text repeated to 10 and 100 MiB, so every
 # size has the same glyphs in the same proportions.
-echo "== ZHAP headless of 1, 10 and 100 MiB: time per glyph"
-for n in 1 10 100; do
+echo "== ZHAP headless of 1, 10 and 100 MiB: time per glyph, and net of an empty file's run"
+: >"$work/grow0.txt"
+for n in 0 1 10 100; do
   for ((i = 0; i < n; ++i)); do cat "$work/big.txt"; done >"$work/grow$n.txt"
   cat >"$work/zhap_grow$n" <<SH
 #!/usr/bin/env bash
@@ -59,10 +60,16 @@ printf 'xZHAP grow$n.txt\r\033x' | ZARVIK_VIDEO=headless ZARVIK_DRIVE_C=$work "$
 SH
   chmod +x "$work/zhap_grow$n"
   hyperfine -i --runs 3 -N --export-json "$work/grow$n.json" "$work/zhap_grow$n" >/dev/null 2>&1
-  python3 - "$work/grow$n.json" "$((glyphs * n))" "$n" <<'PY'
+  python3 - "$work" "$glyphs" "$n" <<'PY'
 import json, sys
-r = json.load(open(sys.argv[1]))["results"][0]
-print(f"{sys.argv[3]:>4} MiB: median {r['median']:.3f} s, {r['median'] / int(sys.argv[2]) * 1e9:.1f} ns a glyph")
+work, glyphs, n = sys.argv[1], int(sys.argv[2]) * int(sys.argv[3]), sys.argv[3]
+median = lambda k: json.load(open(f"{work}/grow{k}.json"))["results"][0]["median"]
+t, empty = median(n), median(0)
+if n == "0":
+    print(f"   0 MiB (start-up and exit): median {t * 1e3:.1f} ms")
+else:
+    print(f"{n:>4} MiB: median {t:.3f} s, {t / glyphs * 1e9:.1f} ns a glyph,"
+          f" {(t - empty) / glyphs * 1e9:.1f} ns net of the empty run")
 PY
   rm -f "$work/grow$n.txt"
 done
