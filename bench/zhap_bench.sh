@@ -86,14 +86,18 @@ window_run() {  # window_run TEXT: seconds from Enter to the end of the run
   local t1=$(date +%s.%N)
   echo "$t1 - $t0" | bc
 }
-echo "== ZHAP of 1 MiB in the window (s, 5 runs, then their median)"
-runs=()
+echo "== ZHAP of 1 MiB in the window (s, 5 runs, then their median), and of an empty file"
+: >"$work/empty.txt"
+runs=() empty=()
 for i in 1 2 3 4 5; do runs+=("$(window_run "ZHAP big.txt")"); echo "${runs[-1]}"; done
-python3 - "$work/zhap.json" "${runs[@]}" <<'PY'
+for i in 1 2 3 4 5; do empty+=("$(window_run "ZHAP empty.txt")"); done
+python3 - "$work/zhap.json" "${runs[*]}" "${empty[*]}" <<'PY'
 import json, statistics, sys
 st = json.load(open(sys.argv[1]))["results"][1]["median"]
-window = statistics.median(float(t) for t in sys.argv[2:])
-print(f"ZHAP in the window, median {window * 1e3:.1f} ms: {window / st:.2f}x st's whole run above")
+window = statistics.median(float(t) for t in sys.argv[2].split())
+empty = statistics.median(float(t) for t in sys.argv[3].split())
+print(f"ZHAP in the window, median {window * 1e3:.1f} ms: {window / st:.2f}x st's whole run above;"
+      f" an empty file the same way {empty * 1e3:.1f} ms (the keys' delays and the exit)")
 PY
 # Keys typed while a command runs go to the command, so here the command itself notes when
 # it is done, and the shell is ended afterwards.
