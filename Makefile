@@ -1,11 +1,16 @@
 # make run   builds ZARVIK and starts it in a window
 # make test  builds it and runs the whole test suite, then again under AddressSanitizer and
 #            UndefinedBehaviorSanitizer, then runs every fuzz target for a bounded time
+# make install    installs the programs, their data, manual pages, menu entry and icons
+#                 under PREFIX (/usr/local); DESTDIR, when set, goes in front of every path
+# make uninstall  removes what the last make install put there
+# make deb        builds the Debian package $(BUILD)/zarvik_VERSION_ARCH.deb
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 45
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
 
 # Every sanitizer report goes to a file under the build directory as well as failing the
 # process, so a report from a program that a test started and whose status it ignored still
@@ -16,7 +21,7 @@ SANITIZER_ENV = \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$(SANITIZER_LOGS)/report \
   LSAN_OPTIONS=suppressions=$(abspath tests/lsan.supp):print_suppressions=0
 
-.PHONY: all build run test test-plain test-asan test-fuzz deps bench clean
+.PHONY: all build run test test-plain test-asan test-fuzz deps bench install uninstall deb clean
 
 all: build
 
@@ -45,8 +50,9 @@ test: test-plain test-asan test-fuzz
 test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# A test that cannot run under the sanitizers may carry the ctest label no_asan; none needs it
-# now (the window scripts run too, with the one leak of libdbus suppressed in tests/lsan.supp).
+# A test that cannot run under the sanitizers carries the ctest label no_asan: only the Debian
+# package's (a package of a sanitizer build is nothing to install). The window scripts run
+# too, with the one leak of libdbus suppressed in tests/lsan.supp.
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVIK_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
@@ -68,6 +74,26 @@ test-fuzz: deps
 bench: build
 	@bash scripts/install-deps --bench
 	@bash bench/run-all.sh $(BUILD)
+
+# The list of what was installed, DESTDIR included, is kept apart from CMake's own
+# install_manifest.txt, which every cmake --install and cpack of this build directory writes
+# again (the tests do both).
+INSTALLED = $(BUILD)/installed-files.txt
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt >$(INSTALLED)
+
+uninstall:
+	@test -f $(INSTALLED) || { echo "make uninstall: $(INSTALLED) is missing: nothing was installed from $(BUILD)"; exit 1; }
+	xargs -d '\n' rm -f -- <$(INSTALLED)
+	sed -n 's|/zarvik/[^/]*$$|/zarvik|p' $(INSTALLED) | sort -u | \
+	  while read -r dir; do [ ! -d "$$dir" ] || rmdir --ignore-fail-on-non-empty "$$dir"; done
+	rm -f $(INSTALLED)
+
+deb: build
+	cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/zarvik_*.deb
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

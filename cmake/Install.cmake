@@ -1,0 +1,61 @@
+# Installation: the programs, their data, the manual pages, the desktop entry with its icons,
+# and the documents, where a Debian or FHS system keeps them. Included once every target
+# exists; cmake/Package.cmake makes a Debian package of the same rules.
+include(GNUInstallDirs)
+
+set(ZARVIK_PACKAGE_MAINTAINER "ZARVIK developers <maintainers@users.noreply.c-seed-8a966f09.example>"
+    CACHE STRING "Who the Debian package and its changelog name as maintainer")
+
+# Everything installed is read by all; directories are 0755 whatever the umask of the build.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+find_program(ZARVIK_SCDOC scdoc)
+if(NOT ZARVIK_SCDOC)
+  message(FATAL_ERROR "scdoc is missing: install the Debian package scdoc "
+                      "(scripts/install-deps does it).")
+endif()
+find_program(ZARVIK_GZIP gzip REQUIRED)
+
+# Manual pages: docs/man/*.1.scd, the version put in, through scdoc (cmake/ManPage.cmake).
+set(ZARVIK_MAN_DIR ${CMAKE_BINARY_DIR}/man)
+set(ZARVIK_MAN_PAGES "")
+set(man_archives "")
+file(GLOB man_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/man/*.1.scd)
+foreach(source ${man_sources})
+  get_filename_component(page ${source} NAME_WLE)  # zarvik.1
+  set(scd ${ZARVIK_MAN_DIR}/${page}.scd)
+  set(roff ${ZARVIK_MAN_DIR}/${page})
+  configure_file(${source} ${scd} @ONLY)
+  add_custom_command(
+    OUTPUT ${roff} ${roff}.gz
+    COMMAND ${CMAKE_COMMAND} -DSCDOC=${ZARVIK_SCDOC} -DGZIP=${ZARVIK_GZIP} -DSOURCE=${scd}
+            -DPAGE=${roff} -P ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
+    DEPENDS ${scd} ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
+    COMMENT "Making the manual page ${page}")
+  list(APPEND ZARVIK_MAN_PAGES ${roff})
+  list(APPEND man_archives ${roff}.gz)
+endforeach()
+
+# The Debian changelog of a native package is its changelog.gz.
+set(changelog ${CMAKE_BINARY_DIR}/changelog)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/changelog.in ${changelog} @ONLY)
+add_custom_command(
+  OUTPUT ${changelog}.gz
+  COMMAND ${CMAKE_COMMAND} -DGZIP=${ZARVIK_GZIP} -DPAGE=${changelog}
+          -P ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
+  DEPENDS ${changelog} ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
+  COMMENT "Compressing the changelog")
+add_custom_target(install_files ALL DEPENDS ${man_archives} ${changelog}.gz)
+
+install(TARGETS zarvik zarvik-text glyphc glyphsheet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES data/glyphs.txt data/data.dat data/keys.tsv docs/keyboard.md docs/keyboard.png
+              docs/samples.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zarvik)
+install(FILES ${man_archives} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES data/zarvik.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size 16 24 32 48 64 128 256)
+  install(FILES data/icons/zarvik-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME zarvik.png)
+endforeach()
+install(FILES README.md docs/copyright ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,0 +1,27 @@
+# The Debian package, made by CPack from the install rules: `make deb` or `cpack -G DEB` in
+# the build directory gives zarvik_VERSION_ARCH.deb. Its library dependencies are found by
+# dpkg-shlibdeps in the binaries themselves.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zarvik)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_CONTACT ${ZARVIK_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "command shell drawn in Hindi stroke glyphs")
+# CPack puts the summary first and indents every line of this by one space itself.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "ZARVIK is a command shell for people who read Hindi. Everything typed is
+drawn as stroke glyphs on a 16-colour graphics screen, the vowel keys as
+vowel signs placed against the letter before them. Its commands are
+romanised Hindustani words; every other line goes to the command
+processor, whose output appears on the same screen.
+
+It runs in a window of its own or headless, for scripts. zarvik-text turns
+files typed in its keys to and from UTF-8 Devanagari; glyphc and glyphsheet
+compile and show its glyphs.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION shells)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+include(CPack)

@@ -1,0 +1,38 @@
+# Shared by the install tests: what an installation holds, and a run of an installed shell.
+
+# Every file an installation holds, relative to its prefix.
+installed_files=(
+  bin/zarvik bin/zarvik-text bin/glyphc bin/glyphsheet
+  share/zarvik/glyphs.txt share/zarvik/data.dat share/zarvik/keys.tsv share/zarvik/keyboard.md
+  share/zarvik/keyboard.png share/zarvik/samples.png
+  share/man/man1/zarvik.1.gz share/man/man1/zarvik-text.1.gz
+  share/man/man1/glyphc.1.gz share/man/man1/glyphsheet.1.gz
+  share/applications/zarvik.desktop
+  share/doc/zarvik/README.md share/doc/zarvik/copyright share/doc/zarvik/changelog.gz
+)
+for size in 16 24 32 48 64 128 256; do
+  installed_files+=("share/icons/hicolor/${size}x${size}/apps/zarvik.png")
+done
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Types the sample sheet's keys (every consonant with every vowel key) into a headless run of
+# the shell $1, started in the empty directory $2, and leaves the picture in $3.
+draw_samples() {
+  local zarvik=$1 dir=$2 png=$3
+  (cd "$dir" && ZARVIK_VIDEO=headless ZARVIK_DRIVE_C="$dir" ZARVIK_SCREENSHOT="$png" \
+    "$zarvik" <"$src/docs/samples.keys" >/dev/null) || fail "$zarvik did not end well"
+  [[ -s $png ]] || fail "$zarvik wrote no screenshot"
+}
+
+# The installed shell $1, started far from the checkout, must draw what the built one draws
+# from the checkout's glyph file: every glyph comes from the copy built into it.
+check_draws_alone() {
+  local zarvik=$1
+  mkdir -p "$work/alone" "$work/checkout"
+  cp "$src/data/data.dat" "$work/checkout/"
+  draw_samples "$zarvik" "$work/alone" "$work/alone.png"
+  draw_samples "$build/zarvik" "$work/checkout" "$work/checkout.png"
+  cmp -s "$work/alone.png" "$work/checkout.png" ||
+    fail "the installed zarvik draws otherwise than the built one with data/data.dat"
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Each manual page renders without a warning of man or groff and without losing a letter of
+# its Devanagari (groff drops the vowel signs that sit above or below a letter), and the
+# shell's page names every setting the program reads and every built-in command, so it
+# keeps up with both.
+# usage: manpages.sh SOURCE_DIR PAGE...
+set -euo pipefail
+src=$1
+shift
+status=0
+for page in "$@"; do
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+  if [[ -n $warnings ]]; then
+    echo "FAIL: $page:"$'\n'"$warnings"
+    status=1
+  fi
+  rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$page" 2>/dev/null)
+  for letter in $(LC_ALL=C.UTF-8 grep -oP '[\x{0900}-\x{097F}]' "$page" | sort -u); do
+    grep -qF -- "$letter" <<<"$rendered" || { echo "FAIL: $page loses $letter"; status=1; }
+  done
+  [[ $(basename "$page") == zarvik.1 ]] || continue
+  # The page's source, where no name is broken across lines.
+  text=$(<"$page")
+  # Settings: the environment variables the sources ask for by name; commands: the names
+  # in the dispatch table.
+  names=$(grep -rhoE '"(ZARVIK_[A-Z_]+|COMSPEC)"' "$src/platform" "$src/shell" | tr -d '"' | sort -u)
+  names+=$'\n'$(grep -hoE '\{"[A-Za-z]+",' "$src/commands/execommand.cpp" | tr -d '{",' | sort -u)
+  for name in $names; do
+    grep -qF -- "$name" <<<"$text" || { echo "FAIL: $page does not mention $name"; status=1; }
+  done
+done
+exit $status
