@@ -93,7 +93,6 @@ uninstall:
 
 deb: build
 	cd $(BUILD) && cpack -G DEB
-	@ls $(BUILD)/zarvik_*.deb
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -36,3 +36,17 @@ check_draws_alone() {
   cmp -s "$work/alone.png" "$work/checkout.png" ||
     fail "the installed zarvik draws otherwise than the built one with data/data.dat"
 }
+
+# The installed tools under prefix $1 work alone as well: glyphc makes the installed glyph
+# file again of the installed source, glyphsheet draws it, zarvik-text knows the key table.
+check_tools_alone() {
+  local prefix=$1 share=$1/share/zarvik
+  mkdir -p "$work/tools"
+  "$prefix/bin/glyphc" "$share/glyphs.txt" "$work/tools/data.dat" || fail "glyphc failed"
+  cmp -s "$work/tools/data.dat" "$share/data.dat" ||
+    fail "glyphc makes another data.dat of the installed glyphs.txt"
+  "$prefix/bin/glyphsheet" "$share/data.dat" "$work/tools/sheet.png" || fail "glyphsheet failed"
+  [[ -s $work/tools/sheet.png ]] || fail "glyphsheet wrote no picture"
+  [[ $(printf 'KaLa BaDL\r\n' | "$prefix/bin/zarvik-text" to-unicode) == $'काला बादल\r' ]] ||
+    fail "zarvik-text does not read KaLa BaDL as काला बादल"
+}

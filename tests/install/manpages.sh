@@ -9,7 +9,8 @@ src=$1
 shift
 status=0
 for page in "$@"; do
-  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+  # --warnings=w: every warning groff has, as groff -ww gives them
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -E UTF-8 -l "$page" 2>&1 >/dev/null)
   if [[ -n $warnings ]]; then
     echo "FAIL: $page:"$'\n'"$warnings"
     status=1

@@ -30,4 +30,5 @@ cat "$work/lintian.log"
 
 dpkg -x "$deb" "$work/root"
 check_draws_alone "$work/root/usr/bin/zarvik"
-echo "package $(basename "$deb"): ${#installed_files[@]} files, lintian clean, the shell draws alone"
+check_tools_alone "$work/root/usr"
+echo "package $(basename "$deb"): ${#installed_files[@]} files, lintian clean, the programs work alone"

@@ -16,4 +16,5 @@ extra=$(cd "$work/prefix" && find . -type f | sed 's|^\./||' | sort |
   comm -23 - <(printf '%s\n' "${installed_files[@]}" | sort))
 [[ -z $extra ]] || fail "cmake --install installed files no test knows: $extra"
 check_draws_alone "$work/prefix/bin/zarvik"
-echo "install tree: ${#installed_files[@]} files, the shell draws alone"
+check_tools_alone "$work/prefix"
+echo "install tree: ${#installed_files[@]} files, the programs work alone"
