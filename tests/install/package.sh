@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Debian package: CPack makes zarvik_VERSION_ARCH.deb with the library dependencies
-# dpkg-shlibdeps finds, it holds every installed file under /usr, lintian finds no error in
+# dpkg-shlibdeps finds, it holds every installed file under /usr, lintian finds no error or warning in
 # it, and the shell unpacked from it runs alone.
 # usage: package.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
@@ -24,8 +24,8 @@ for library in libsdl2-2.0-0 libpng16-16 libc6; do
   grep -q "\b$library\b" <<<"$depends" || fail "Depends ($depends) lacks $library"
 done
 
-lintian --fail-on error --display-level '>=warning' "$deb" >"$work/lintian.log" 2>&1 ||
-  { cat "$work/lintian.log"; fail "lintian found errors"; }
+lintian --fail-on error,warning --display-level '>=warning' "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log"; fail "lintian found errors or warnings"; }
 cat "$work/lintian.log"
 
 dpkg -x "$deb" "$work/root"
