@@ -35,7 +35,11 @@ build: deps
 # A run that did not end well is reported here in one line instead of make's error dump,
 # and make itself then ends with status 0: 255 means no window could open (the shell has
 # said so on standard error before its banner), above 128 a signal ended the run.
-run: build
+# Only the shell itself and what it needs are built for a run; tests and benchmarks wait for
+# make test and make bench.
+run: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target zarvik
 	@status=0; ./$(BUILD)/zarvik || status=$$?; \
 	  if [ $$status -eq 255 ]; then \
 	    echo "make run: no window could open; ZARVIK_VIDEO=headless make run runs without one" >&2; \
