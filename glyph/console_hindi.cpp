@@ -6,7 +6,6 @@
 #include "glyph/glyph.h"
 #include "platform/bgi.h"
 #include "platform/screen.h"
-#include "tools/zarvik-text/chart.h"
 #include "tools/zarvik-text/convert.h"
 
 namespace glyph {
@@ -19,8 +18,7 @@ constexpr float cell_scale = 1.0f;
 constexpr int glyph_height = 13;
 
 int draw_cluster(int x, int y, int height, std::u32string_view cluster, bool paint) {
-  static const ztext::Converter converter(ztext::builtin_chart());
-  const std::string keys = converter.from_unicode(ztext::utf8_encode(cluster)).keys;
+  const std::string keys = ztext::builtin_converter().from_unicode(ztext::utf8_encode(cluster)).keys;
   const float kept = size;
   size = cell_scale;
   std::int16_t cx = static_cast<std::int16_t>(x);

@@ -1,6 +1,5 @@
 #include "platform/typed_text.h"
 
-#include "tools/zarvik-text/chart.h"
 #include "tools/zarvik-text/convert.h"
 
 namespace platform {
@@ -24,7 +23,7 @@ void type_ascii(std::string_view text, std::size_t& i, TypedKeys& out) {
 }  // namespace
 
 TypedKeys keys_from_text(std::string_view utf8) {
-  static const ztext::Converter converter(ztext::builtin_chart());
+  const ztext::Converter& converter = ztext::builtin_converter();
   TypedKeys out;
   // ASCII is typed as it is (the converter would take a Latin letter for a letter with no
   // key); each run of anything else goes through the conversion as one piece, so that a

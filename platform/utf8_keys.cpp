@@ -1,6 +1,5 @@
 #include "platform/utf8_keys.h"
 
-#include "tools/zarvik-text/chart.h"
 #include "tools/zarvik-text/convert.h"
 
 namespace platform {
@@ -28,11 +27,6 @@ bool second_byte_fits(unsigned char lead, unsigned char b) {
   if (lead == 0xF0) return b >= 0x90;
   if (lead == 0xF4) return b <= 0x8F;
   return true;
-}
-
-const ztext::Converter& converter() {
-  static const ztext::Converter c(ztext::builtin_chart());
-  return c;
 }
 
 }  // namespace
@@ -79,7 +73,7 @@ void Utf8Keys::end_character(std::string& out) {
 
 void Utf8Keys::flush_run(std::string& out) {
   if (run_.empty()) return;
-  out += converter().from_unicode(run_).keys;
+  out += ztext::builtin_converter().from_unicode(run_).keys;
   run_.clear();
 }
 

@@ -278,4 +278,9 @@ FromUnicode Converter::from_unicode(std::string_view utf8, bool drop_unknown) co
   return result;
 }
 
+const Converter& builtin_converter() {
+  static const Converter converter(builtin_chart());
+  return converter;
+}
+
 }  // namespace ztext

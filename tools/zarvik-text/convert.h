@@ -55,6 +55,10 @@ class Converter {
   size_t longest_keys_ = 1, longest_text_ = 1;
 };
 
+// The converter of the table built into the program (builtin_chart), made once and shared by
+// everything that turns text into keys or back.
+const Converter& builtin_converter();
+
 // UTF-8 of code points (valid scalar values only).
 std::string utf8_encode(std::u32string_view text);
 
