@@ -22,10 +22,10 @@
 #include "glyph/glyph.h"
 #include "glyph/record_index.h"
 #include "glyph/scan.h"
-#include "platform/backend.h"
-#include "platform/bgi.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/screen.h"
+#include "platform/backend/backend.h"
+#include "platform/bgi/bgi.h"
+#include "platform/backend/headless_backend.h"
+#include "platform/bgi/screen.h"
 
 extern const unsigned char embedded_glyph_file[];
 extern const unsigned long embedded_glyph_file_size;

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/bgi.h"
-#include "platform/drives.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/screen.h"
-#include "platform/settings.h"
-#include "platform/system.h"
+#include "platform/backend/backend.h"
+#include "platform/bgi/bgi.h"
+#include "platform/dos/drives.h"
+#include "platform/backend/headless_backend.h"
+#include "platform/bgi/screen.h"
+#include "platform/backend/settings.h"
+#include "platform/dos/system.h"
 
 namespace {
 

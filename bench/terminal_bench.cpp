@@ -22,14 +22,14 @@
 #include <vector>
 
 #include "bench/zhap_load.h"
-#include "platform/backend.h"
-#include "platform/bgi.h"
-#include "platform/console.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/palette.h"
-#include "platform/screen.h"
-#include "platform/sdl/sdl_picture.h"
-#include "platform/settings.h"
+#include "platform/backend/backend.h"
+#include "platform/bgi/bgi.h"
+#include "platform/dos/console.h"
+#include "platform/backend/headless_backend.h"
+#include "platform/bgi/palette.h"
+#include "platform/bgi/screen.h"
+#include "platform/backend/scaled_picture.h"
+#include "platform/backend/settings.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/terminal/terminal_picture.h"
 
@@ -90,7 +90,7 @@ void WindowScaling(benchmark::State& state) {
     colours[i] = static_cast<std::uint32_t>(platform::palette[i].r) << 16 |
                  static_cast<std::uint32_t>(platform::palette[i].g) << 8 | platform::palette[i].b;
   for (auto _ : state) {
-    platform::sdl::draw_scaled(screen.rows.data(), 640, 480, colours, {0, 0, 1280, 960, 2},
+    platform::draw_scaled(screen.rows.data(), 640, 480, colours, {0, 0, 1280, 960, 2},
                                {surface.data(), 1280 * 4, 1280, 960});
     benchmark::DoNotOptimize(surface.data());
   }

@@ -11,12 +11,12 @@
 #include <memory>
 
 #include "bench/zhap_load.h"
-#include "platform/backend.h"
-#include "platform/bgi.h"
-#include "platform/console.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/screen.h"
-#include "platform/settings.h"
+#include "platform/backend/backend.h"
+#include "platform/bgi/bgi.h"
+#include "platform/dos/console.h"
+#include "platform/backend/headless_backend.h"
+#include "platform/bgi/screen.h"
+#include "platform/backend/settings.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {

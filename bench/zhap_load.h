@@ -5,8 +5,8 @@
 // and ended here on whatever backend is set.
 #include <benchmark/benchmark.h>
 
-#include "platform/bgi.h"
-#include "platform/console.h"
+#include "platform/bgi/bgi.h"
+#include "platform/dos/console.h"
 
 inline void draw_zhap_load(benchmark::State& state) {
   std::int16_t driver = bgi::detect, mode = 0;

@@ -7,11 +7,11 @@
 
 #include "commands/commands.h"
 #include "glyph/glyph.h"
-#include "platform/bgi.h"
-#include "platform/stop.h"
-#include "platform/textfile.h"
-#include "platform/utf8_keys.h"
-#include "shell/globals.h"
+#include "platform/bgi/bgi.h"
+#include "platform/backend/stop.h"
+#include "platform/dos/textfile.h"
+#include "unicode/utf8_keys.h"
+#include "glyph/globals.h"
 #include "shell/shell.h"
 
 namespace cmd {

@@ -2,10 +2,10 @@
 
 #include "commands/commands.h"
 #include "glyph/glyph.h"
-#include "platform/bgi.h"
-#include "platform/console.h"
-#include "platform/system.h"
-#include "shell/globals.h"
+#include "platform/bgi/bgi.h"
+#include "platform/dos/console.h"
+#include "platform/dos/system.h"
+#include "glyph/globals.h"
 
 namespace {
 

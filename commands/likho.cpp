@@ -1,10 +1,10 @@
 // LIKHO: writes a new text file from typed keys, one file line per screen line.
 #include "commands/commands.h"
 #include "glyph/glyph.h"
-#include "platform/bgi.h"
-#include "platform/console.h"
-#include "platform/textfile.h"
-#include "shell/globals.h"
+#include "platform/bgi/bgi.h"
+#include "platform/dos/console.h"
+#include "platform/dos/textfile.h"
+#include "glyph/globals.h"
 #include "shell/shell.h"
 
 namespace cmd {

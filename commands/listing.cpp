@@ -1,6 +1,6 @@
 // FEH's listing: what the argument names on the drive, listed by the host's `dir` into a
 // fresh `urdir` in the current directory.
-#include "platform/listing.h"
+#include "platform/dos/listing.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "commands/commands.h"
-#include "platform/drives.h"
+#include "platform/dos/drives.h"
 
 namespace cmd {
 

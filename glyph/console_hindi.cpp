@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "glyph/glyph.h"
-#include "platform/bgi.h"
-#include "platform/screen.h"
-#include "tools/zarvik-text/convert.h"
+#include "platform/bgi/bgi.h"
+#include "platform/bgi/screen.h"
+#include "unicode/convert.h"
 
 namespace glyph {
 

@@ -9,9 +9,9 @@
 #include "glyph/glyph_rasters.h"
 #include "glyph/record_index.h"
 #include "glyph/scan.h"
-#include "platform/bgi.h"
-#include "platform/screen.h"
-#include "platform/stop.h"
+#include "platform/bgi/bgi.h"
+#include "platform/bgi/screen.h"
+#include "platform/backend/stop.h"
 
 static_assert(std::endian::native == std::endian::little,
               "records are read straight into lng; its x and y are little-endian");

@@ -3,7 +3,7 @@
 // strokes read from the glyph file `fp`, scaled by `size`.
 #include <cstdint>
 
-#include "shell/globals.h"
+#include "glyph/globals.h"
 
 // Draws the glyph of `lchr` with its origin (grid point 30,30) at screen pixel (kx, ky).
 // Rewinds `fp` and scans every record of it; digits are drawn as 8x8 text instead.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "platform/bgi.h"
+#include "platform/bgi/bgi.h"
 
 namespace glyph {
 

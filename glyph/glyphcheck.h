@@ -3,7 +3,7 @@
 // error instead of silently drawing nothing or noise. Drawing is not changed by it.
 #include <string>
 
-#include "platform/textfile.h"
+#include "platform/dos/textfile.h"
 
 namespace glyph {
 

@@ -16,7 +16,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/textfile.h"
+#include "platform/dos/textfile.h"
 
 namespace glyph {
 

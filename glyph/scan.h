@@ -8,7 +8,7 @@
 // chosen once from what the processor supports.
 #include <cstdint>
 
-#include "shell/globals.h"
+#include "glyph/globals.h"
 
 namespace glyph {
 

@@ -2,7 +2,7 @@
 #include "shell/shell.h"
 #include "shell/startup.h"
 
-#include "platform/stop.h"
+#include "platform/backend/stop.h"
 
 int main() {
   platform::start_up();

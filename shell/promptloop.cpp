@@ -5,11 +5,11 @@
 
 #include "commands/commands.h"
 #include "glyph/glyph.h"
-#include "platform/bgi.h"
-#include "platform/console.h"
-#include "platform/drives.h"
-#include "platform/utf8_keys.h"
-#include "shell/globals.h"
+#include "platform/bgi/bgi.h"
+#include "platform/dos/console.h"
+#include "platform/dos/drives.h"
+#include "unicode/utf8_keys.h"
+#include "glyph/globals.h"
 #include "shell/shell.h"
 
 namespace {

@@ -6,11 +6,11 @@
 
 #include "glyph/console_hindi.h"
 #include "glyph/glyphcheck.h"
-#include "platform/bgi.h"
-#include "platform/console.h"
-#include "platform/drives.h"
-#include "platform/textfile.h"
-#include "shell/globals.h"
+#include "platform/bgi/bgi.h"
+#include "platform/dos/console.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/textfile.h"
+#include "glyph/globals.h"
 #include "shell/shell.h"
 
 extern const unsigned char embedded_glyph_file[];

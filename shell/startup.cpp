@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "platform/backend.h"
-#include "platform/drives.h"
-#include "platform/screen.h"
-#include "platform/settings.h"
-#include "platform/stop.h"
+#include "platform/backends.h"
+#include "platform/dos/drives.h"
+#include "platform/bgi/screen.h"
+#include "platform/backend/settings.h"
+#include "platform/backend/stop.h"
 
 namespace platform {
 

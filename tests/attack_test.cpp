@@ -18,11 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/drives.h"
-#include "platform/framebuffer.h"
-#include "platform/screenshot.h"
-#include "platform/textfile.h"
-#include "shell/globals.h"
+#include "platform/dos/drives.h"
+#include "platform/bgi/framebuffer.h"
+#include "platform/bgi/screenshot.h"
+#include "platform/dos/textfile.h"
+#include "glyph/globals.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/shell_fixture.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/bgi.h"
-#include "platform/screen.h"
+#include "platform/bgi/bgi.h"
+#include "platform/bgi/screen.h"
 #include "tests/support/graphics_fixture.h"
 
 using testing_support::GraphicsTest;

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "commands/commands.h"
-#include "platform/bgi.h"
-#include "platform/drives.h"
-#include "platform/system.h"
-#include "shell/globals.h"
+#include "platform/bgi/bgi.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/system.h"
+#include "glyph/globals.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/shell_fixture.h"
 

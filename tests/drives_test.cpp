@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "platform/drives.h"
-#include "platform/textfile.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/textfile.h"
 
 namespace {
 

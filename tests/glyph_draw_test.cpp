@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "glyph/glyph.h"
-#include "platform/bgi.h"
+#include "platform/bgi/bgi.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "glyph/glyph.h"
 #include "glyph/record_index.h"
 #include "glyph/scan.h"
-#include "platform/bgi.h"
-#include "platform/drives.h"
-#include "platform/screen.h"
+#include "platform/bgi/bgi.h"
+#include "platform/dos/drives.h"
+#include "platform/bgi/screen.h"
 #include "tests/support/graphics_fixture.h"
 
 extern const unsigned char embedded_glyph_file[];

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "glyph/glyphcheck.h"
-#include "platform/textfile.h"
+#include "platform/dos/textfile.h"
 #include "tests/support/graphics_fixture.h"
 
 namespace {

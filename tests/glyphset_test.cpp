@@ -15,9 +15,9 @@
 
 #include "glyph/glyph.h"
 #include "glyph/source.h"
-#include "platform/bgi.h"
-#include "platform/textfile.h"
-#include "shell/globals.h"
+#include "platform/bgi/bgi.h"
+#include "platform/dos/textfile.h"
+#include "glyph/globals.h"
 
 namespace {
 

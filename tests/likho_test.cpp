@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "platform/bgi.h"
-#include "platform/console.h"
-#include "platform/drives.h"
-#include "platform/screen.h"
-#include "shell/globals.h"
+#include "platform/bgi/bgi.h"
+#include "platform/dos/console.h"
+#include "platform/dos/drives.h"
+#include "platform/bgi/screen.h"
+#include "glyph/globals.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/shell_fixture.h"

@@ -6,12 +6,12 @@
 
 #include <sys/stat.h>
 
-#include "platform/bgi.h"
-#include "platform/console.h"
-#include "platform/drives.h"
-#include "platform/system.h"
-#include "platform/screen.h"
-#include "shell/globals.h"
+#include "platform/bgi/bgi.h"
+#include "platform/dos/console.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/system.h"
+#include "platform/bgi/screen.h"
+#include "glyph/globals.h"
 #include "shell/shell.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/shell_fixture.h"

@@ -14,11 +14,11 @@
 #include <random>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/bgi.h"
-#include "platform/drives.h"
-#include "platform/screen.h"
-#include "shell/globals.h"
+#include "platform/backend/backend.h"
+#include "platform/bgi/bgi.h"
+#include "platform/dos/drives.h"
+#include "platform/bgi/screen.h"
+#include "glyph/globals.h"
 #include "shell/shell.h"
 #include "tests/support/graphics_fixture.h"
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/bgi.h"
-#include "platform/console.h"
-#include "platform/screen.h"
+#include "platform/bgi/bgi.h"
+#include "platform/dos/console.h"
+#include "platform/bgi/screen.h"
 #include "tests/support/graphics_fixture.h"
 
 namespace {

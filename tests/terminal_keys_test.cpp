@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/terminal/terminal_keys.h"
-#include "platform/typed_text.h"
+#include "unicode/typed_text.h"
 
 namespace {
 

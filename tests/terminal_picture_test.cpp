@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/palette.h"
+#include "platform/bgi/palette.h"
 #include "platform/terminal/terminal_picture.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/png_read.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/drives.h"
-#include "platform/textfile.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/textfile.h"
 #include "tests/support/graphics_fixture.h"
 
 namespace {

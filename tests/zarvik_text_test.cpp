@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "tests/support/graphics_fixture.h"
-#include "tools/zarvik-text/chart.h"
-#include "tools/zarvik-text/convert.h"
+#include "unicode/chart.h"
+#include "unicode/convert.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/palette.h"
-#include "platform/screen.h"
-#include "platform/settings.h"
+#include "platform/bgi/palette.h"
+#include "platform/bgi/screen.h"
+#include "platform/backend/settings.h"
 #include "platform/sdl/compose_table.h"
-#include "platform/stop.h"
-#include "platform/text_picture.h"
-#include "platform/sdl/sdl_picture.h"
+#include "platform/backend/stop.h"
+#include "platform/bgi/text_picture.h"
+#include "platform/backend/scaled_picture.h"
 
 namespace platform {
 
@@ -70,7 +70,7 @@ bool SdlBackend::open_window() {
   // A shell is not a game: leave the screensaver and the desktop's compositor alone.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  // SIGINT and SIGTERM are the shell's own (platform/stop.h), not a quit event of SDL's.
+  // SIGINT and SIGTERM are the shell's own (platform/backend/stop.h), not a quit event of SDL's.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Only drivers that show a picture to someone. Left to itself SDL falls back to its
   // offscreen driver, which would leave the shell waiting for keys from an invisible window.

@@ -7,11 +7,12 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/headless/headless_backend.h"
+#include "platform/backend/backend.h"
+#include "platform/backend/headless_backend.h"
 #include "platform/sdl/sdl_keys.h"
 
 namespace platform::sdl {
@@ -70,3 +71,8 @@ class SdlBackend final : public Backend {
 };
 
 }  // namespace platform::sdl
+
+namespace platform {
+// The window backend, for the backend choice.
+std::unique_ptr<Backend> make_sdl_backend();
+}  // namespace platform

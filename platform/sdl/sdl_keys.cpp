@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/typed_text.h"
-#include "tools/zarvik-text/chart.h"
+#include "unicode/typed_text.h"
+#include "unicode/chart.h"
 
-#include "platform/pc_keys.h"
+#include "platform/backend/pc_keys.h"
 
 namespace platform::sdl {
 

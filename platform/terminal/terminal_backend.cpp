@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/screen.h"
-#include "platform/settings.h"
-#include "platform/stop.h"
+#include "platform/bgi/screen.h"
+#include "platform/backend/settings.h"
+#include "platform/backend/stop.h"
 #include "platform/terminal/terminal_session.h"
-#include "platform/text_picture.h"
+#include "platform/bgi/text_picture.h"
 
 extern char** environ;
 

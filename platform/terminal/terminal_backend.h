@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/headless/headless_backend.h"
+#include "platform/backend/backend.h"
+#include "platform/backend/headless_backend.h"
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_picture.h"
 
@@ -75,3 +75,8 @@ class TerminalBackend final : public Backend {
 };
 
 }  // namespace platform::terminal
+
+namespace platform {
+// The terminal backend, for the backend choice.
+std::unique_ptr<Backend> make_terminal_backend();
+}  // namespace platform

@@ -1,7 +1,7 @@
 #include "platform/terminal/terminal_keys.h"
 
-#include "platform/pc_keys.h"
-#include "platform/typed_text.h"
+#include "platform/backend/pc_keys.h"
+#include "unicode/typed_text.h"
 
 namespace platform::terminal {
 

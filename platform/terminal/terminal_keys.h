@@ -2,8 +2,8 @@
 // The terminal's input turned into the key codes a PC keyboard gives through getch.
 // libtermkey reads the escape sequences (through the terminfo of TERM and the common CSI
 // forms of xterm, VT220, rxvt and kitty); this turns its keys into DOS codes through the
-// one table of extended keys (platform/pc_keys.h). Text (typed or a bracketed paste) goes
-// through the shared conversion of text into keys (platform/typed_text.h), Devanagari too.
+// one table of extended keys (platform/backend/pc_keys.h). Text (typed or a bracketed paste) goes
+// through the shared conversion of text into keys (unicode/typed_text.h), Devanagari too.
 #include <termkey.h>
 
 #include <chrono>

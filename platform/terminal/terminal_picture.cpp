@@ -5,15 +5,13 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/palette.h"
-#include "platform/sdl/sdl_picture.h"
+#include "platform/bgi/palette.h"
+#include "platform/backend/scaled_picture.h"
 
 namespace platform::terminal {
 
 namespace {
 
-constexpr int shown_width = sdl::shown_width;    // every mode in the shape of 640x480
-constexpr int shown_height = sdl::shown_height;
 constexpr int kitty_partials_before_whole = 64;  // images laid over one another, then one whole
 constexpr int whole_above_percent = 50;          // a change this large is sent as a whole frame
 
@@ -92,55 +90,6 @@ void use_threads(long pixels) {
 int ceil_div(long a, long b) { return static_cast<int>((a + b - 1) / b); }
 
 }  // namespace
-
-const char* mode_name(Mode m) {
-  switch (m) {
-    case Mode::sixel: return "sixel";
-    case Mode::kitty: return "kitty";
-    case Mode::symbols: return "symbols";
-  }
-  return "?";
-}
-
-Layout layout_for(Mode mode, const TermSize& size) {
-  Layout l;
-  const int columns = std::max(1, size.columns), rows = std::max(1, size.rows);
-  const bool pixels_known = size.pixel_width >= columns && size.pixel_height >= rows;
-  if (mode == Mode::symbols) {
-    // The cell's width against its height; block symbols halve it again vertically, which
-    // chafa takes care of.
-    const double aspect =
-        pixels_known ? (static_cast<double>(size.pixel_width) / columns) /
-                           (static_cast<double>(size.pixel_height) / rows)
-                     : 0.5;
-    int w = columns;
-    int h = static_cast<int>(w * aspect * 3.0 / 4.0 + 0.5);
-    if (h > rows) {
-      h = rows;
-      w = std::min(columns, static_cast<int>(h * 4.0 / 3.0 / aspect + 0.5));
-    }
-    l.columns = std::max(1, w);
-    l.rows = std::max(1, h);
-    l.column = (columns - l.columns) / 2;
-    l.row = (rows - l.rows) / 2;
-    return l;
-  }
-  if (pixels_known) {
-    l.cell_width = size.pixel_width / columns;
-    l.cell_height = size.pixel_height / rows;
-  }
-  // A sixel image may reach up to 5 pixels into the row below its cells (see paint_image),
-  // so it keeps off the last two rows.
-  const int usable_rows = std::max(1, rows - (mode == Mode::sixel ? 2 : 1));
-  const int width = columns * l.cell_width, height = usable_rows * l.cell_height;
-  l.scale = std::max(1, std::min(width / shown_width, height / shown_height));
-  l.columns = std::min(columns, ceil_div(static_cast<long>(shown_width) * l.scale, l.cell_width));
-  l.rows = std::min(usable_rows,
-                    ceil_div(static_cast<long>(shown_height) * l.scale, l.cell_height));
-  l.column = (columns - l.columns) / 2;
-  l.row = (usable_rows - l.rows) / 2;
-  return l;
-}
 
 Painter::Painter(Mode mode, ChafaTermInfo* info) : mode_(mode), info_(info) {
   chafa_term_info_ref(info_);
@@ -303,9 +252,9 @@ void Painter::paint_image(const std::uint8_t* const* rows, int width, int height
   }
   // The same whole-number widening as the window, into RGBA bytes: the changed rows only
   // (the placement moved up, the target cut to them).
-  const sdl::Placement at = {0, static_cast<int>(-top), shown_width * l.scale,
+  const Placement at = {0, static_cast<int>(-top), shown_width * l.scale,
                              static_cast<int>(shown), l.scale};
-  sdl::draw_scaled(rows, width, height, feed_, at,
+  draw_scaled(rows, width, height, feed_, at,
                    {rgba_.data() + static_cast<std::size_t>(top) * image_width, image_width * 4,
                     image_width, static_cast<int>(bottom - top)});
   move_to(l.column + cx0, l.row + cy0, out);
@@ -346,7 +295,7 @@ void Painter::paint_symbols(const std::uint8_t* const* rows, int width, int heig
   const int bottom = std::min(shown_height, ceil_div(static_cast<long>(r1) * shown_height, l.rows));
   if (rgba_.size() != static_cast<std::size_t>(shown_width) * shown_height)
     rgba_.assign(static_cast<std::size_t>(shown_width) * shown_height, rgba({0, 0, 0}));
-  sdl::draw_scaled(rows, width, height, feed_, {0, -top, shown_width, shown_height, 1},
+  draw_scaled(rows, width, height, feed_, {0, -top, shown_width, shown_height, 1},
                    {rgba_.data() + static_cast<std::size_t>(top) * shown_width, shown_width * 4,
                     shown_width, bottom - top});
 

@@ -5,9 +5,9 @@
 // Giving it back works from every way out: `leave` at a normal end, and a signal handler
 // that writes the same bytes and sets the same termios with async-signal-safe calls only,
 // then lets the signal do what it would have done. SIGTERM, SIGHUP and SIGINT get this
-// handler only while nobody else handles them (the shell's own stop, platform/stop.h, ends
-// the run normally and gives the terminal back through its stop hook); crash signals always
-// get it, and it hands them on to whatever handled them before.
+// handler only while nobody else handles them (the shell's own stop,
+// platform/backend/stop.h, ends the run normally and gives the terminal back through its stop
+// hook); crash signals always get it, and it hands them on to whatever handled them before.
 #include <atomic>
 #include <string>
 

@@ -17,11 +17,11 @@
 
 #include "commands/commands.h"
 #include "glyph/glyph.h"
-#include "platform/bgi.h"
-#include "platform/drives.h"
-#include "platform/system.h"
-#include "platform/textfile.h"
-#include "shell/globals.h"
+#include "platform/bgi/bgi.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/system.h"
+#include "platform/dos/textfile.h"
+#include "glyph/globals.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern const unsigned char embedded_glyph_file[];

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/settings.h"
+#include "platform/backend/settings.h"
 
 namespace fuzz_support {
 

@@ -14,10 +14,10 @@
 
 #include "glyph/glyph.h"
 #include "glyph/record_index.h"
-#include "platform/bgi.h"
-#include "platform/screen.h"
-#include "platform/textfile.h"
-#include "shell/globals.h"
+#include "platform/bgi/bgi.h"
+#include "platform/bgi/screen.h"
+#include "platform/dos/textfile.h"
+#include "glyph/globals.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -11,10 +11,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/bgi.h"
-#include "platform/drives.h"
-#include "platform/system.h"
-#include "shell/globals.h"
+#include "platform/bgi/bgi.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/system.h"
+#include "glyph/globals.h"
 #include "shell/shell.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/framebuffer.h"
-#include "platform/screen.h"
-#include "platform/teletype.h"
+#include "platform/bgi/framebuffer.h"
+#include "platform/bgi/screen.h"
+#include "platform/bgi/teletype.h"
 
 namespace {
 

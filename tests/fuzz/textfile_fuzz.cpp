@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/drives.h"
-#include "platform/textfile.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/textfile.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/backend.h"
-#include "platform/bgi.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/screen.h"
-#include "shell/globals.h"
+#include "platform/backend/backend.h"
+#include "platform/bgi/bgi.h"
+#include "platform/backend/headless_backend.h"
+#include "platform/bgi/screen.h"
+#include "glyph/globals.h"
 
 namespace testing_support {
 

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "commands/commands.h"
-#include "platform/drives.h"
-#include "platform/system.h"
-#include "platform/textfile.h"
-#include "shell/globals.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/system.h"
+#include "platform/dos/textfile.h"
+#include "glyph/globals.h"
 #include "tests/support/graphics_fixture.h"
 
 extern const unsigned char embedded_glyph_file[];

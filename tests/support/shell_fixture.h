@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/bgi.h"
-#include "platform/settings.h"
+#include "platform/bgi/bgi.h"
+#include "platform/backend/settings.h"
 
 namespace testing_support {
 

@@ -17,12 +17,12 @@
 
 #include "glyph/glyph.h"
 #include "glyph/source.h"
-#include "platform/backend.h"
-#include "platform/bgi.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/screen.h"
-#include "platform/screenshot.h"
-#include "tools/zarvik-text/chart.h"
+#include "platform/backend/backend.h"
+#include "platform/bgi/bgi.h"
+#include "platform/backend/headless_backend.h"
+#include "platform/bgi/screen.h"
+#include "platform/bgi/screenshot.h"
+#include "unicode/chart.h"
 
 namespace {
 

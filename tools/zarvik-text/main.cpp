@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "tools/zarvik-text/chart.h"
-#include "tools/zarvik-text/convert.h"
+#include "unicode/chart.h"
+#include "unicode/convert.h"
 
 namespace {
 

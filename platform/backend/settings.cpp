@@ -1,0 +1,53 @@
+#include "platform/backend/settings.h"
+
+#include <cstdlib>
+#include <ostream>
+
+namespace platform {
+
+namespace {
+
+Settings current;
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+}  // namespace
+
+Settings read_settings(std::ostream& errors) {
+  Settings s;
+  if (const std::string v = env("ZARVIK_VIDEO"); !v.empty()) {
+    if (v == "sdl") s.video = Video::sdl;
+    else if (v == "terminal") s.video = Video::terminal;
+    else if (v == "headless") s.video = Video::headless;
+    else errors << "zarvik: ZARVIK_VIDEO=" << v << " is not sdl, terminal or headless; using sdl\n";
+  }
+  if (const std::string v = env("ZARVIK_ADAPTER"); !v.empty()) {
+    if (v == "vga") s.adapter = Adapter::vga;
+    else if (v == "ega") s.adapter = Adapter::ega;
+    else errors << "zarvik: ZARVIK_ADAPTER=" << v << " is not vga or ega; using vga\n";
+  }
+  if (const std::string v = env("ZARVIK_SCALE"); !v.empty()) {
+    char* end = nullptr;
+    const long n = std::strtol(v.c_str(), &end, 10);
+    if (*end == '\0' && n >= 1 && n <= 16) s.scale = static_cast<int>(n);
+    else errors << "zarvik: ZARVIK_SCALE=" << v << " is not a whole number from 1 to 16; using 2\n";
+  }
+  if (const std::string v = env("ZARVIK_TERMINAL"); !v.empty()) {
+    if (v == "sixel") s.terminal = TerminalGraphics::sixel;
+    else if (v == "kitty") s.terminal = TerminalGraphics::kitty;
+    else if (v == "symbols") s.terminal = TerminalGraphics::symbols;
+    else
+      errors << "zarvik: ZARVIK_TERMINAL=" << v
+             << " is not sixel, kitty or symbols; the terminal is asked what it can show\n";
+  }
+  s.screenshot = env("ZARVIK_SCREENSHOT");
+  return s;
+}
+
+const Settings& settings() { return current; }
+void set_settings(const Settings& s) { current = s; }
+
+}  // namespace platform

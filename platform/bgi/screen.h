@@ -1,0 +1,84 @@
+#pragma once
+// The PC's screen as one object: the adapter's geometry, the graphics framebuffer, the
+// 80x25 text-mode grid, and the teletype that console output goes through in each mode.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/bgi/font.h"
+#include "platform/bgi/framebuffer.h"
+#include "platform/backend/settings.h"
+#include "platform/bgi/teletype.h"
+
+namespace platform {
+
+struct Geometry {
+  int width;        // pixels
+  int height;
+  int cell_height;  // console row height in graphics mode
+  int text_rows;    // console rows in graphics mode
+  const Font* font; // the ROM font of the console in graphics mode
+};
+Geometry geometry(Adapter adapter);
+
+inline constexpr int text_columns = 80;
+inline constexpr int text_rows = 25;
+inline constexpr std::uint8_t console_colour = 7;  // the teletype's light grey
+
+// The text-mode screen: 80x25 character cells.
+class TextGrid final : public CellTarget {
+ public:
+  TextGrid() { clear(); }
+  int columns() const override { return text_columns; }
+  int rows() const override { return text_rows; }
+  void put(int column, int row, char32_t code) override;
+  void scroll_up() override;
+  void clear();
+  char32_t at(int column, int row) const { return cells_[row * text_columns + column]; }
+
+ private:
+  std::vector<char32_t> cells_;
+};
+
+// Draws a run of Devanagari with its top-left at pixel (x, y), in a console row
+// `height` pixels high, and gives its width in pixels; with `paint` false it only measures.
+// The shell sets it, since the glyphs are the shell's; without one Hindi shows as "?".
+using DevanagariDrawer = int (*)(int x, int y, int height, std::u32string_view cluster, bool paint);
+void set_devanagari_drawer(DevanagariDrawer drawer);
+
+// Console cells drawn into the framebuffer with the adapter's ROM font.
+class GraphicsCells final : public CellTarget {
+ public:
+  explicit GraphicsCells(Framebuffer& fb) : fb_(fb) {}
+  void set_geometry(const Geometry& g);
+  int columns() const override { return geometry_.width / 8; }
+  int rows() const override { return geometry_.text_rows; }
+  void put(int column, int row, char32_t code) override;
+  void put_ascii(int column, int row, const char* text, std::size_t count) override;
+  int put_devanagari(int column, int row, int clear, std::u32string_view cluster) override;
+  void scroll_up() override;
+
+ private:
+  void blank(int column, int row, int cells);
+  Framebuffer& fb_;
+  Geometry geometry_ = {};
+  GlyphCache glyphs_;  // of geometry_.font
+};
+
+struct Screen {
+  Screen() : cells(framebuffer), text_tty(text), graphics_tty(cells) {}
+  Adapter adapter = Adapter::vga;
+  bool graphics = false;  // between initgraph and closegraph
+  Framebuffer framebuffer;
+  TextGrid text;
+  GraphicsCells cells;
+  Teletype text_tty;
+  Teletype graphics_tty;
+  std::uint64_t changes = 0;  // grows with every change of what is shown
+};
+
+Screen& screen();
+// Back to the state at power-on (text mode, empty screen); for start-up and tests.
+void reset_screen();
+
+}  // namespace platform

@@ -1,0 +1,309 @@
+// The command processor in a pseudo-terminal: start, feed keys, show output, reap.
+#include "platform/dos/system.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/backend/backend.h"
+#include "platform/dos/console.h"
+#include "platform/bgi/screen.h"
+#include "platform/backend/settings.h"
+#include "platform/backend/stop.h"
+
+namespace dos {
+
+namespace {
+
+constexpr std::size_t longest_line = 123;  // the DOS command tail's limit
+constexpr int idle_poll_ms = 10;           // how often keys and the window are looked at
+constexpr int drain_idle_ms = 50;          // after the end: output still on its way
+constexpr auto drain_limit = std::chrono::milliseconds(500);
+constexpr auto stop_grace = std::chrono::seconds(2);  // SIGTERM, then SIGKILL
+
+std::function<int(const char*)>& system_hook() {
+  static std::function<int(const char*)> hook;
+  return hook;
+}
+
+using clock = std::chrono::steady_clock;
+
+// Moves a descriptor to 3 or above (close-on-exec), so that the child's dup2 onto 0..2
+// can never clobber it.
+int above_stdio(int fd) {
+  if (fd < 0 || fd > 2) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  ::close(fd);
+  return moved;
+}
+
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+// The command's terminal: cooked, signals on, 80 columns by the console's rows. Erase is
+// Backspace (8) as the keyboard gives it; suspend is off, since nothing here could resume a
+// stopped command.
+bool open_terminal(int& master, int& slave) {
+  winsize size = {};
+  size.ws_col = static_cast<unsigned short>(platform::text_columns);
+  size.ws_row = static_cast<unsigned short>(platform::geometry(platform::settings().adapter).text_rows);
+  if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) return false;
+  termios t;
+  if (::tcgetattr(slave, &t) == 0) {
+    t.c_iflag |= ICRNL;
+    t.c_oflag |= OPOST | ONLCR;
+    t.c_lflag |= ICANON | ISIG | ECHO | ECHOE | IEXTEN;
+    t.c_cc[VINTR] = 3;
+    t.c_cc[VERASE] = 8;
+    t.c_cc[VEOF] = 4;
+    t.c_cc[VSUSP] = _POSIX_VDISABLE;
+    ::tcsetattr(slave, TCSANOW, &t);
+  }
+  master = above_stdio(master);
+  slave = above_stdio(slave);
+  if (master < 0 || slave < 0) return false;
+  ::fcntl(master, F_SETFD, FD_CLOEXEC);
+  ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+  return true;
+}
+
+// The environment of the command: ours, with TERM=dumb and no size that would override
+// the terminal's own.
+std::vector<std::string> command_environment() {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    if (std::strncmp(*e, "TERM=", 5) == 0 || std::strncmp(*e, "COLUMNS=", 8) == 0 ||
+        std::strncmp(*e, "LINES=", 6) == 0)
+      continue;
+    env.emplace_back(*e);
+  }
+  env.emplace_back("TERM=dumb");
+  return env;
+}
+
+// In the child between fork and exec: only calls that are safe there.
+[[noreturn]] void become_command(int slave, int input, int report, const char* file,
+                                 char* const argv[], char* const envp[]) {
+  ::setsid();
+  ::ioctl(slave, TIOCSCTTY, 0);  // the terminal is the command's, so Ctrl+C reaches it
+  ::dup2(input, 0);
+  ::dup2(slave, 1);
+  ::dup2(slave, 2);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int s : {SIGINT, SIGQUIT, SIGPIPE, SIGHUP, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD})
+    ::signal(s, SIG_DFL);
+  ::execvpe(file, argv, envp);
+  const int error = errno;
+  [[maybe_unused]] const ssize_t n = ::write(report, &error, sizeof error);
+  ::_exit(127);
+}
+
+// True once the child has ended; it stays a zombie (its process group number cannot be
+// reused) until `reap`.
+bool ended(pid_t pid) {
+  siginfo_t info = {};
+  if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+    return errno != EINTR;  // ECHILD: someone else reaped it
+  return info.si_pid == pid;
+}
+
+void reap(pid_t pid) {
+  int status;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// Keys typed while the command runs go to its terminal. An extended key (0, scan code) has
+// no byte on a dumb terminal and is dropped whole.
+void pass_keys(platform::Backend& b, int master, bool& skip_scan_code) {
+  for (int k; (k = b.poll_key()) >= 0;) {
+    if (skip_scan_code) {
+      skip_scan_code = false;
+    } else if (k == 0) {
+      skip_scan_code = true;
+    } else {
+      const unsigned char c = static_cast<unsigned char>(k);
+      [[maybe_unused]] const ssize_t n = ::write(master, &c, 1);  // full queue: key lost
+    }
+  }
+}
+
+// The keys the command was given but did not read, from the terminal's input queue: the
+// slave side is made raw so that a half-typed line can be read too. The line discipline
+// turned Enter into a line feed on the way in; it goes back as Enter.
+std::vector<int> unread_keys(int slave) {
+  std::vector<int> keys;
+  termios t;
+  if (slave < 0 || ::tcgetattr(slave, &t) != 0) return keys;
+  t.c_lflag &= ~(ICANON | ECHO);
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  if (::tcsetattr(slave, TCSANOW, &t) != 0) return keys;
+  unsigned char buffer[512];
+  for (ssize_t n; (n = ::read(slave, buffer, sizeof buffer)) > 0;)
+    for (ssize_t i = 0; i < n; ++i) keys.push_back(buffer[i] == '\n' ? 13 : buffer[i]);
+  return keys;
+}
+
+// A descriptor that becomes readable when the child ends, or -1 where the kernel has none
+// (before Linux 5.3); the loop then looks at the child every idle_poll_ms.
+int exit_descriptor(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return above_stdio(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+enum class Read { data, nothing, closed };
+
+// Shows what output is waiting, without blocking.
+Read read_output(int master) {
+  static char buffer[65536];
+  const ssize_t n = ::read(master, buffer, sizeof buffer);
+  if (n > 0) {
+    console_write(buffer, static_cast<std::size_t>(n));
+    return Read::data;
+  }
+  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return Read::nothing;
+  return Read::closed;  // EIO: nobody holds the terminal any more
+}
+
+// Waits up to `timeout_ms` for output and shows what came.
+Read show_output(int master, int timeout_ms) {
+  pollfd p = {master, POLLIN, 0};
+  if (::poll(&p, 1, timeout_ms) <= 0) return Read::nothing;
+  return read_output(master);
+}
+
+int run_command(const char* line) {
+  const char* comspec = std::getenv("COMSPEC");
+  if (!comspec || !*comspec || std::strlen(line) > longest_line) return -1;
+  std::fflush(stdout);
+
+  const bool headless = platform::settings().video == platform::Video::headless;
+  std::vector<std::string> env = command_environment();
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string file = comspec, dash_c = "-c", text = line;
+  char* argv[] = {file.data(), dash_c.data(), text.data(), nullptr};
+
+  int master = -1, slave = -1, input = -1, report[2] = {-1, -1};
+  bool ready = open_terminal(master, slave) && ::pipe2(report, O_CLOEXEC) == 0;
+  if (ready) {
+    report[0] = above_stdio(report[0]);
+    report[1] = above_stdio(report[1]);
+    // Headless, nobody types: standard input is empty, so a command reading it ends at once.
+    input = headless ? above_stdio(::open("/dev/null", O_RDONLY | O_CLOEXEC)) : slave;
+    ready = report[0] >= 0 && report[1] >= 0 && input >= 0;
+  }
+  const pid_t pid = ready ? ::fork() : -1;
+  if (pid == 0) become_command(slave, input, report[1], file.c_str(), argv, envp.data());
+  if (input != slave) close_fd(input);
+  // With a keyboard the slave stays open here, so that what the command leaves unread can be
+  // taken back when it ends; headless, nothing is typed to it.
+  int kept_slave = -1;
+  if (headless) close_fd(slave);
+  else kept_slave = slave;
+  close_fd(report[1]);
+  if (pid < 0) {
+    close_fd(kept_slave);
+    close_fd(master);
+    close_fd(report[0]);
+    return -1;
+  }
+
+  // The report pipe closes at exec; an errno on it means the processor never started.
+  int exec_error = 0;
+  ssize_t got;
+  while ((got = ::read(report[0], &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
+  }
+  close_fd(report[0]);
+  if (got == static_cast<ssize_t>(sizeof exec_error)) {
+    close_fd(kept_slave);
+    close_fd(master);
+    reap(pid);
+    return -1;
+  }
+
+  platform::Backend& b = platform::backend();
+  bool terminal_open = true, skip_scan_code = false, stopping = false, interrupted = false;
+  clock::time_point kill_at{};
+  const int exit_fd = exit_descriptor(pid);
+  bool data_last_time = false;
+  while (!ended(pid)) {
+    if (!stopping && (platform::stop_requested() || b.closed())) {
+      // The window is gone or the shell is ending: the command is stopped, as a terminal's
+      // hang-up would, and everything it started in its process group with it.
+      ::kill(-pid, SIGHUP);
+      ::kill(-pid, SIGTERM);
+      stopping = true;
+      kill_at = clock::now() + stop_grace;
+    }
+    if (stopping && clock::now() >= kill_at) ::kill(-pid, SIGKILL);
+    // Ctrl+Break interrupts the command as Ctrl+C on its terminal would.
+    if (!interrupted && platform::break_requested()) {
+      ::kill(-pid, SIGINT);
+      interrupted = true;
+    }
+    if (!headless && !stopping) pass_keys(b, master, skip_scan_code);
+    // While output keeps coming it is read at once; otherwise the wait is for output, for
+    // the end of the command, or for idle_poll_ms to look at keys and the window again.
+    Read r = data_last_time && terminal_open ? read_output(master) : Read::nothing;
+    if (r == Read::nothing) {
+      pollfd p[3] = {{terminal_open ? master : -1, POLLIN, 0},
+                     {exit_fd, POLLIN, 0},
+                     {stopping ? -1 : platform::stop_descriptor(), POLLIN, 0}};
+      if (::poll(p, 3, idle_poll_ms) > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR)))
+        r = read_output(master);
+    }
+    if (r == Read::closed) terminal_open = false;
+    data_last_time = r == Read::data;
+    if (r != Read::data) b.tick();
+  }
+  if (exit_fd >= 0) ::close(exit_fd);
+  if (!stopping) b.unread(unread_keys(kept_slave));
+  close_fd(kept_slave);  // now the terminal hangs up as soon as the command's side is gone
+
+  // What the command wrote just before it ended may still be on its way. A background
+  // process still holding the terminal does not keep the shell waiting for long, and a shell
+  // that is ending does not wait for it at all.
+  const clock::time_point give_up = clock::now() + drain_limit;
+  while (terminal_open && !platform::stop_requested() && clock::now() < give_up && show_output(master, drain_idle_ms) == Read::data) {
+  }
+  close_fd(master);  // hangs up whatever is left on the terminal
+  reap(pid);
+  return 0;
+}
+
+}  // namespace
+
+int system(const char* line) {
+  if (system_hook()) return system_hook()(line);
+  return run_command(line);
+}
+
+void set_system_hook(std::function<int(const char*)> hook) { system_hook() = std::move(hook); }
+
+}  // namespace dos

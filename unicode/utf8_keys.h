@@ -1,0 +1,41 @@
+#pragma once
+// Text from outside the shell, shown as Hindi: a byte stream that turns out to be UTF-8 with
+// something beyond ASCII is turned into the keys that draw it (as `zarvik-text from-unicode`
+// does: what has no key becomes '?'); any other stream passes byte by byte.
+//
+// The choice is made on what has been read so far. ASCII is the same either way and passes
+// at once. The first byte above 127 decides: the start of a well-formed UTF-8 character makes
+// the stream UTF-8; anything else (the shell's own codes 128 to 141 can never begin one)
+// makes it bytes for good. A stream taken for UTF-8 that later holds a malformed sequence
+// shows those bytes as they are and goes on decoding after them.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "unicode/utf8.h"
+
+namespace platform {
+
+class Utf8Keys {
+ public:
+  // Appends what `byte` makes visible now to `out` (nothing, while a character or a word of
+  // Devanagari is still being gathered).
+  void put(unsigned char byte, std::string& out);
+  // Appends whatever is still held; the stream has ended.
+  void finish(std::string& out);
+
+ private:
+  enum class Mode { undecided, utf8, bytes };
+  void end_character(std::string& out);
+  void flush_run(std::string& out);
+  void malformed(const char* bytes, std::size_t count, std::string& out);
+
+  Mode mode_ = Mode::undecided;
+  unicode::Utf8Decoder decoder_;  // the character being read
+  std::string run_;        // whole characters beyond ASCII not yet converted
+};
+
+// A whole text (a file or directory name) through the same choice.
+std::string display_keys(std::string_view text);
+
+}  // namespace platform
