@@ -46,6 +46,8 @@ PSMS = (6, 7, 11)
 SCALES = (1, 2, 3, 4)
 FILTERS = (("point", Image.NEAREST), ("bicubic", Image.BICUBIC))
 SIDES = ("ZARVIK", "Noto Sans Devanagari")
+CONSOLE_COLOUR = 7        # a command's output, as the console draws it
+OUTPUT_ROWS = {"vga": 16, "ega": 14}  # pixel rows of a console row
 
 
 def fail(message):
@@ -186,6 +188,35 @@ def shell_lines(build, glyph_file, lines, work):
                       file=sys.stderr)
             images.append(band)
     return images
+
+
+def output_lines(build, lines, adapter, work):
+    """The lines as a command's output: a file of them, an empty line between two, shown by
+    `cat` through the command processor, headless, on `adapter`; each line cut from the
+    screenshot as the console row it stands on, the console's colour ink on white."""
+    drive = tempfile.mkdtemp(dir=work, prefix="output-%s-" % adapter)
+    with open(os.path.join(drive, "W.TXT"), "w", encoding="utf-8") as f:
+        f.write("".join(line + "\n\n" for line in lines))
+    shot = os.path.join(drive, "shot.png")
+    env = dict(os.environ, ZARVIK_VIDEO="headless", ZARVIK_DRIVE_C=drive, ZARVIK_SCREENSHOT=shot,
+               ZARVIK_ADAPTER=adapter, COMSPEC="/bin/sh")
+    run = subprocess.run([os.path.join(build, "zarvik")], input=b" cat W.TXT\r\033", cwd=drive,
+                         env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if run.returncode != 0 or not os.path.exists(shot):
+        fail("zarvik did not write its screenshot: " + run.stderr.decode(errors="replace"))
+    screen = Image.open(shot)
+    if screen.mode != "P":
+        fail("the screenshot is not palette-indexed")
+    cell = OUTPUT_ROWS[adapter]
+    ink = screen.point(lambda v: 0 if v == CONSOLE_COLOUR else 255).convert("L")
+    rows = []
+    for top in range(0, ink.height - cell + 1, cell):
+        band = ink.crop((0, top, ink.width, top + cell))
+        if min(band.getdata()) < 128:
+            rows.append(band)
+    if len(rows) != len(lines):
+        fail("%d console rows of output on %s for %d lines" % (len(rows), adapter, len(lines)))
+    return rows
 
 
 def font_for_height(height):
@@ -455,6 +486,9 @@ def main():
     parser.add_argument("--words", default=os.path.join(HERE, "legibility-words.txt"))
     parser.add_argument("--compare", metavar="PNG",
                         help="write the side-by-side picture of every letter instead")
+    parser.add_argument("--output", action="store_true",
+                        help="measure the words as a command's output (cat through the command "
+                             "processor) on VGA and on EGA instead of typed")
     parser.add_argument("--keep", metavar="DIR",
                         help="keep the line images and every reading (readings.tsv) in DIR")
     parser.add_argument("--zoom", type=int, default=4, help="the picture's upscaling (default 4)")
@@ -481,6 +515,26 @@ def main():
             return
         words = read_words(args.words)
         lines = pack_lines(words, os.path.join(build, "zarvik-text"))
+        if args.output:
+            units = score.Units(text for text, _, _ in chart)
+            for adapter in OUTPUT_ROWS:
+                side_work = os.path.join(work, adapter)
+                os.makedirs(side_work, exist_ok=True)
+                drawn = [crop_ink(band, 0) for band in
+                         output_lines(build, [MEASURE_TEXT] + lines, adapter, side_work)]
+                height = ink_height(drawn[0])
+                size, font_height, font = font_for_height(height)
+                sides = {SIDES[0]: drawn[1:], SIDES[1]: [draw_text(font, line) for line in lines]}
+                readings = read_all(side_work, sides, args.jobs)
+                scored = score_all(lines, readings, units)
+                print("=== A command's output on %s (cat of the words through the command "
+                      "processor)\n" % adapter.upper())
+                report(lines, words, readings, scored,
+                       (SIDES[0], height, SIDES[1], font_height, size), chart, sys.stdout)
+                print()
+                if args.keep:
+                    write_readings(os.path.join(side_work, "readings.tsv"), lines, readings)
+            return
         drawn = [crop_ink(band, 0) for band in
                  shell_lines(build, os.path.abspath(args.glyphs), [MEASURE_TEXT] + lines, work)]
         shell_height = ink_height(drawn[0])

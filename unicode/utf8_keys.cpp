@@ -12,9 +12,37 @@ constexpr std::size_t longest_run = 4096;
 
 }  // namespace
 
-void Utf8Keys::put(unsigned char byte, std::string& out) {
+void Utf8Keys::look_ahead(std::string_view head, bool whole) {
+  if (mode_ != Mode::undecided) return;
+  using Step = unicode::Utf8Decoder::Step;
+  unicode::Utf8Decoder d;
+  bool beyond_ascii = false;
+  for (const char c : head) {
+    switch (d.put(static_cast<unsigned char>(c))) {
+      case Step::partial:
+        break;
+      case Step::character:
+        if (d.held_size() > 0) beyond_ascii = true;
+        break;
+      case Step::stray:
+      case Step::broken:
+        mode_ = Mode::bytes;
+        return;
+    }
+  }
+  if (d.pending() && whole) mode_ = Mode::bytes;
+  else if (beyond_ascii) mode_ = Mode::utf8;
+}
+
+void Utf8Keys::keys(std::string& out, std::string_view text) {
+  out += text;
+  if (latin_) latin_->append(text.size(), '\0');
+}
+
+void Utf8Keys::put(unsigned char byte, std::string& out, std::string* latin) {
+  latin_ = latin;
   if (mode_ == Mode::bytes) {
-    out.push_back(static_cast<char>(byte));
+    keys(out, std::string_view(reinterpret_cast<const char*>(&byte), 1));
     return;
   }
   using Step = unicode::Utf8Decoder::Step;
@@ -25,6 +53,7 @@ void Utf8Keys::put(unsigned char byte, std::string& out) {
       if (decoder_.held_size() == 0) {  // ASCII
         flush_run(out);
         out.push_back(static_cast<char>(byte));
+        if (latin_) latin_->push_back(mode_ == Mode::utf8 && byte > 0x20 && byte < 0x7F ? 1 : 0);
       } else {
         end_character(out);
       }
@@ -35,7 +64,7 @@ void Utf8Keys::put(unsigned char byte, std::string& out) {
     case Step::broken:
       malformed(reinterpret_cast<const char*>(decoder_.held()),
                 static_cast<std::size_t>(decoder_.held_size()), out);
-      put(byte, out);  // this byte starts afresh
+      put(byte, out, latin);  // this byte starts afresh
       return;
   }
 }
@@ -49,7 +78,7 @@ void Utf8Keys::end_character(std::string& out) {
 
 void Utf8Keys::flush_run(std::string& out) {
   if (run_.empty()) return;
-  out += ztext::builtin_converter().from_unicode(run_).keys;
+  keys(out, ztext::builtin_converter().from_unicode(run_).keys);
   run_.clear();
 }
 
@@ -57,10 +86,11 @@ void Utf8Keys::malformed(const char* bytes, std::size_t count, std::string& out)
   flush_run(out);
   // Before any UTF-8 was seen this is a file of bytes (the shell's own codes among them).
   if (mode_ == Mode::undecided) mode_ = Mode::bytes;
-  out.append(bytes, count);
+  keys(out, std::string_view(bytes, count));
 }
 
-void Utf8Keys::finish(std::string& out) {
+void Utf8Keys::finish(std::string& out, std::string* latin) {
+  latin_ = latin;
   if (decoder_.pending()) {
     malformed(reinterpret_cast<const char*>(decoder_.held()),
               static_cast<std::size_t>(decoder_.held_size()), out);
