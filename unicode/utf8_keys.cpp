@@ -30,7 +30,7 @@ void Utf8Keys::look_ahead(std::string_view head, bool whole) {
         return;
     }
   }
-  if (d.pending() && whole) mode_ = Mode::bytes;
+  if (d.pending()) mode_ = whole ? Mode::bytes : Mode::utf8;  // cut off: well-formed so far
   else if (beyond_ascii) mode_ = Mode::utf8;
 }
 
