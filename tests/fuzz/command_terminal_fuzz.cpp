@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
     terminal.write(bytes, cut);
     if (head & 2) {
       // Every key the window can give, typed in the middle of the output.
-      for (int code : {'a', 13, 8, 9, 27, 3, 0, 72, 0, 80, 0, 59, 0, 134, 0, 45, 200})
+      for (const int code : {int{'a'}, 13, 8, 9, 27, 3, 0, 72, 0, 80, 0, 59, 0, 134, 0, 45, 200})
         terminal.key(code);
     }
     terminal.write(bytes + cut, n - cut);
