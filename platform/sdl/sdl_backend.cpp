@@ -11,6 +11,7 @@
 #include "platform/bgi/screen.h"
 #include "platform/backend/settings.h"
 #include "platform/sdl/compose_table.h"
+#include "platform/sdl/sdl_icon.h"
 #include "platform/backend/stop.h"
 #include "platform/bgi/text_picture.h"
 #include "platform/backend/scaled_picture.h"
@@ -111,6 +112,7 @@ bool SdlBackend::open_window() {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, shown_width, shown_height);
+  set_window_icon(window_);
   SDL_StartTextInput();
   state_ = State::open;
   dirty_ = true;
