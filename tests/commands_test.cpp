@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -211,6 +213,49 @@ TEST_F(Dispatch, FehListsWhatItsArgumentNamesOnTheDrive) {
     const bool failed = origins().size() == 22u && colours().front() == 4;
     EXPECT_EQ(failed, c.listing == nullptr) << c.line;
   }
+}
+
+// A pattern matching more names than one `dir` can take (their text is larger than what exec
+// takes, ARG_MAX) lists them all, in order; a listing that fails keeps the urdir before it.
+TEST_F(Dispatch, FehListsAnyNumberOfNamesAndAFailureKeepsUrdir) {
+  constexpr int count = 50000;  // 50000 names of 49 characters: 2.5 MB
+  ::mkdir((root + "/many").c_str(), 0755);
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    names.push_back("many_" + std::string(38, 'n') + std::to_string(100000 + i));
+    write_file(root + "/many/" + names.back(), "");
+  }
+  ASSERT_EQ(dos::chdir("many"), 0);
+  write_file(root + "/many/urdir", "the listing before\n");
+  run("FEH MANY*");
+  ASSERT_FALSE(colours().empty());
+  EXPECT_EQ(colours().front(), 2) << "the failure message, not the listing";
+  const std::string listing = read_file(root + "/many/urdir");
+  std::size_t at = 0;
+  for (const std::string& name : names) {
+    at = listing.find(name, at);
+    ASSERT_NE(at, std::string::npos) << name << " is not listed after the name before it";
+  }
+
+  // `dir` cannot be run: the failure message, and urdir as it was (or still missing).
+  const std::string path = std::getenv("PATH");
+  ::setenv("PATH", "/nonexistent", 1);
+  for (const bool existed : {true, false}) {
+    if (existed) write_file(root + "/many/urdir", "the listing before\n");
+    else ::unlink((root + "/many/urdir").c_str());
+    calls.clear();
+    run("FEH");
+    EXPECT_EQ(origins().size(), 22u);
+    EXPECT_EQ(colours().front(), 4);
+    EXPECT_EQ(read_file(root + "/many/urdir"), existed ? "the listing before\n" : "");
+    EXPECT_EQ(::access((root + "/many/urdir").c_str(), F_OK) == 0, existed);
+  }
+  ::setenv("PATH", path.c_str(), 1);
+  // Nothing of the attempts is left beside it.
+  int others = 0;
+  for (const auto& e : std::filesystem::directory_iterator(root + "/many"))
+    if (e.path().filename().string().rfind("many_", 0) != 0) ++others;
+  EXPECT_EQ(others, 0);
 }
 
 // The real command processor: the listing lands in the current directory, and nothing in
