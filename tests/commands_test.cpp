@@ -297,6 +297,32 @@ TEST_F(Dispatch, ZhapShowsAFileWithALineAdvanceAtEachLineFeed) {
   }
 }
 
+// A line wider than the screen goes on at the start of the next one: 58 full advances or 128
+// half ones to a line, at any length (x never wraps round), and a sign stays on its letter.
+TEST_F(Dispatch, ZhapFoldsALongLineAtTheRightEdge) {
+  const auto columns = [this](const std::string& text) {
+    write_file(root + "/long.txt", text);
+    calls.clear();
+    x = 0;
+    y = 0;
+    run("ZHAP long.txt");
+    std::vector<int> xs;
+    for (const auto& [ox, oy] : origins()) xs.push_back(ox);
+    return xs;
+  };
+  const std::vector<int> letters = columns(std::string(7000, 'b'));
+  ASSERT_EQ(letters.size(), 7000u);
+  for (std::size_t i = 0; i < letters.size(); ++i) ASSERT_EQ(letters[i], i % 58 * 11) << i;
+  const std::vector<int> halves = columns(std::string(300, 'a'));
+  ASSERT_EQ(halves.size(), 300u);
+  for (std::size_t i = 0; i < halves.size(); ++i) ASSERT_EQ(halves[i], i % 128 * 5) << i;
+  std::string signed_letters;
+  for (int i = 0; i < 100; ++i) signed_letters += "ke";
+  const std::vector<int> with_signs = columns(signed_letters);
+  ASSERT_EQ(with_signs.size(), 200u);
+  for (std::size_t i = 0; i < 100; ++i) EXPECT_EQ(with_signs[2 * i], i % 58 * 11) << i;
+}
+
 TEST_F(Dispatch, ZhapOfEveryByteValueDrawsEachOnce) {
   std::string bytes;
   for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
