@@ -34,28 +34,40 @@ long read_number(const char* s) {
   return static_cast<long>(n);
 }
 
+constexpr int right_edge = 640;
 constexpr std::size_t look_ahead = 4096;  // bytes of a file read before deciding it is UTF-8
 
 // Draws keys with glyphs; where `latin` marks a byte, that byte is Latin text, drawn as
 // itself in the font of the digits, with a glyph's full advance.
+//
+// Unlike the PC, whose lines went on past the right edge unseen (and, past 5,960 characters,
+// wrapped round to the left over the start of the line), a key whose advance would cross the
+// edge starts the next line, so no text of a file is hidden. A sign without advance stays on
+// the letter it was typed after.
 void show(Context& c, const std::string& keys, const std::string& latin) {
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const char k = keys[i];
+    const auto key = static_cast<std::uint8_t>(k);
     if (k == 10) {
       nextline(c.x, c.y);
-    } else if (latin[i] && !(k >= '0' && k <= '9')) {
+      continue;
+    }
+    const bool as_latin = latin[i] && !(k >= '0' && k <= '9');
+    const int advance = as_latin ? glyph::T(7.5) : glyph::advance(key);
+    if (advance > 0 && *c.x + advance > right_edge) nextline(c.x, c.y);
+    if (as_latin) {
       const char text[2] = {k, 0};
       bgi::outtextxy(*c.x, *c.y + 2, text);
-      *c.x = static_cast<std::int16_t>(*c.x + glyph::T(7.5));
+      *c.x = static_cast<std::int16_t>(*c.x + advance);
     } else {
-      drawchar(c.x, c.y, static_cast<std::uint8_t>(k));
+      drawchar(c.x, c.y, key);
     }
   }
 }
 
 // Shows a text file with glyphs: a line feed advances the line, everything else is drawn.
 // A file of UTF-8 Devanagari is shown as the keys that draw it and its Latin as Latin,
-// decided on its first KiB; any other file byte by byte. A break (Ctrl+Break) or the
+// decided on its first 4 KiB; any other file byte by byte. A break (Ctrl+Break) or the
 // shell's stop ends the display at the next byte.
 void filedisplay(Context& c, const char* name) {
   fp1 = dos::fopen(name, "r");
