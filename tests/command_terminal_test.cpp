@@ -236,7 +236,9 @@ TEST_F(CommandTerminal, DevanagariTakesTheColumnsWcwidthGivesIt) {
         }
       }
     }
-    if (platform::HindiFont::for_rows(16)) EXPECT_TRUE(ink);
+    if (platform::HindiFont::for_rows(16)) {
+      EXPECT_TRUE(ink);
+    }
   }
 }
 

@@ -123,8 +123,11 @@ TEST_F(HindiFiles, ZhapOfUtf8DrawsItsLatinAsLatin) {
   EXPECT_EQ(texts, "Hi,42");
   EXPECT_EQ(xs, (std::vector<int>{0, 11, 22, 44, 55}));
   // The same letters typed in keys are glyphs (only the digits are text).
-  for (const bgi::Call& c : zhap("keys.txt", "Hi, 42\r\n"))
-    if (c.op == 't') EXPECT_TRUE(c.text == "4" || c.text == "2") << c.text;
+  for (const bgi::Call& c : zhap("keys.txt", "Hi, 42\r\n")) {
+    if (c.op == 't') {
+      EXPECT_TRUE(c.text == "4" || c.text == "2") << c.text;
+    }
+  }
 }
 
 TEST_F(HindiFiles, APromptInADevanagariFolderIsThePromptOfItsKeys) {
