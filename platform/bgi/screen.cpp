@@ -41,6 +41,15 @@ constexpr std::array<std::uint64_t, 256> spread = [] {
 }();
 static_assert(std::endian::native == std::endian::little, "pixel c of a row is byte c");
 
+// The same with a 1 for each set bit, so that a row of any two colours is two products.
+constexpr std::array<std::uint64_t, 256> ones = [] {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned bits = 0; bits < 256; ++bits)
+    for (unsigned c = 0; c < 8; ++c)
+      if (bits & (0x80u >> c)) table[bits] |= std::uint64_t{1} << (8 * c);
+  return table;
+}();
+
 }  // namespace
 
 void GraphicsCells::set_geometry(const Geometry& g) {
@@ -105,8 +114,8 @@ void GraphicsCells::put_cell(int column, int row, char32_t code, std::uint8_t in
   if (x0 < 0 || x0 + 8 > fb_.width() || y0 < 0) return;
   const int last = std::min(geometry_.cell_height, fb_.height() - y0);
   for (int r = 0; r < last; ++r) {
-    std::uint8_t* p = fb_.row(y0 + r) + x0;
-    for (int c = 0; c < 8; ++c) p[c] = (glyph[r] & (0x80u >> c)) ? ink : paper;
+    const std::uint64_t pixels = ones[glyph[r]] * ink + ones[glyph[r] ^ 0xFFu] * paper;
+    std::memcpy(fb_.row(y0 + r) + x0, &pixels, 8);
   }
   if (underlined) underline(column, row, 1, ink);
 }

@@ -67,6 +67,8 @@ class GraphicsCells final : public CellTarget {
   // glyphs, else "?" a cell.
   void put_devanagari_cells(int column, int row, int cells, std::u32string_view text,
                             std::uint8_t ink, std::uint8_t paper, bool underline);
+  // `cells` blank cells from `column` in colour `paper`.
+  void fill(int column, int row, int cells, std::uint8_t paper) { blank(column, row, cells, paper); }
   // Moves `columns` x `rows` cells from (from_column, from_row) to (to_column, to_row); the
   // two may overlap. What they leave behind is not touched.
   void move(int to_column, int to_row, int from_column, int from_row, int columns, int rows);

@@ -55,6 +55,7 @@ struct CommandTerminal::State {
   bool cursor_wanted = false;  // as the caller asks
   bool cursor_drawn = false;
   std::uint64_t scrolls = 0;
+  int fresh_rows = -1;    // the first row a whole-screen scroll just brought in, blank
   bool extended = false;  // a 0 came: the next key is a scan code
 
   struct Look {
@@ -98,8 +99,10 @@ struct CommandTerminal::State {
   // Draws the cells [from, to) of a row; a run of Devanagari that the span touches is drawn
   // whole, since its letters shape together.
   void draw_span(int row, int from, int to) {
-    while (from > 0 && devanagari_cell(row, from) && devanagari_cell(row, from - 1)) --from;
-    while (to < columns && devanagari_cell(row, to - 1) && devanagari_cell(row, to)) ++to;
+    if (devanagari_cell(row, from))
+      while (from > 0 && devanagari_cell(row, from - 1)) --from;
+    if (devanagari_cell(row, to - 1))
+      while (to < columns && devanagari_cell(row, to)) ++to;
     for (int column = from; column < to;) {
       const VTermScreenCell c = cell_at(row, column);
       const Look l = look(c);
@@ -119,8 +122,18 @@ struct CommandTerminal::State {
         column = end;
         continue;
       }
-      const char32_t code = c.chars[0] ? c.chars[0] : U' ';
-      cells.put_cell(column, row, code, l.ink, l.paper, l.underline);
+      if ((c.chars[0] == 0 || c.chars[0] == ' ') && !l.underline) {
+        // Blank cells (what an erase leaves) are filled a run at a time.
+        int end = column + 1;
+        for (; end < to; ++end) {
+          const VTermScreenCell d = cell_at(row, end);
+          if ((d.chars[0] != 0 && d.chars[0] != ' ') || !(look(d) == l)) break;
+        }
+        cells.fill(column, row, end - column, l.paper);
+        column = end;
+        continue;
+      }
+      cells.put_cell(column, row, c.chars[0], l.ink, l.paper, l.underline);
       if (c.width == 2 && column + 1 < columns)
         cells.put_cell(column + 1, row, U' ', l.ink, l.paper, l.underline);
       column += c.width > 0 ? c.width : 1;
@@ -158,6 +171,16 @@ struct CommandTerminal::State {
     State& s = of(user);
     if (!s.started) return 1;
     s.touched = true;
+    const int fresh = s.fresh_rows;
+    s.fresh_rows = -1;
+    if (fresh >= 0 && rect.start_row == fresh && rect.end_row == s.rows && rect.start_col == 0 &&
+        rect.end_col == s.columns) {
+      // The rows a whole-screen scroll brought in, erased: the scroll blanked them already,
+      // unless the erase has a colour of its own.
+      const VTermScreenCell c = s.cell_at(fresh, 0);
+      const Look l = s.look(c);
+      if (c.chars[0] == 0 && l.paper == 0 && !l.underline) return 1;
+    }
     for (int row = rect.start_row; row < rect.end_row; ++row)
       s.draw_span(row, rect.start_col, rect.end_col);
     ++s.screen.changes;
@@ -168,6 +191,7 @@ struct CommandTerminal::State {
     State& s = of(user);
     if (!s.started) return 1;
     s.touched = true;
+    s.fresh_rows = -1;
     const int shift = src.start_row - dest.start_row;
     const bool whole_screen_up = !s.alternate && dest.start_col == 0 && src.start_col == 0 &&
                                  dest.end_col == s.columns && src.end_col == s.columns &&
@@ -176,6 +200,9 @@ struct CommandTerminal::State {
       // As the teletype's line feed on the last row: the whole picture moves, cheaply.
       for (int i = 0; i < shift; ++i) s.cells.scroll_up();
       s.scrolls += static_cast<std::uint64_t>(shift);
+      s.fresh_rows = s.rows - shift;
+      ++s.screen.changes;
+      return 1;
     } else {
       s.cells.move(dest.start_col, dest.start_row, src.start_col, src.start_row,
                    src.end_col - src.start_col, src.end_row - src.start_row);
@@ -186,7 +213,8 @@ struct CommandTerminal::State {
 
   static int movecursor(VTermPos pos, VTermPos, int visible, void* user) {
     State& s = of(user);
-    s.cursor = pos;
+    // Kept inside the screen: libvterm can report a column of -1 after a broken character.
+    s.cursor = {std::clamp(pos.row, 0, s.rows - 1), std::clamp(pos.col, 0, s.columns - 1)};
     s.cursor_visible = visible != 0;
     if (s.started) s.touched = true;
     return 1;
@@ -195,6 +223,7 @@ struct CommandTerminal::State {
   static int settermprop(VTermProp prop, VTermValue* value, void* user) {
     State& s = of(user);
     if (prop == VTERM_PROP_CURSORVISIBLE) s.cursor_visible = value->boolean != 0;
+    s.fresh_rows = -1;
     if (prop == VTERM_PROP_ALTSCREEN && s.started && (value->boolean != 0) != s.alternate) {
       s.alternate = value->boolean != 0;
       if (s.alternate) s.keep_picture();
