@@ -85,6 +85,7 @@ void drawsingle(std::int16_t kx, std::int16_t ky, std::uint8_t lchr) {
   // Unlike the PC, a missing glyph stream draws no strokes instead of reading through null.
   if (fp) {
     dos::fseek(fp, 0, SEEK_SET);
+    glyph::bound_glyph_file();  // a huge file, were it read through, would cost seconds a glyph
     dos::fread(&lng, sizeof lng, 1, fp);
   }
   if (lchr >= '0' && lchr <= '9') {

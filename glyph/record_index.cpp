@@ -1,5 +1,7 @@
 #include "glyph/record_index.h"
 
+#include <cstdio>
+
 #include "glyph/glyph_rasters.h"
 #include "glyph/lang.h"
 #include "glyph/scan.h"
@@ -9,6 +11,8 @@ namespace glyph {
 namespace {
 
 bool index_on = true;
+const unsigned char* built_in = nullptr;
+std::size_t built_in_size = 0;
 
 inline bool effective(unsigned char control) {
   return control == 'I' || control == 'l' || control == 'L';
@@ -50,5 +54,20 @@ const RecordIndex* record_index(dos::File* f) {
 }
 
 void use_record_index(bool on) { index_on = on; }
+
+void set_built_in_glyphs(const unsigned char* bytes, std::size_t size) {
+  built_in = bytes;
+  built_in_size = size;
+}
+
+void put_aside_oversized_glyph_file() {
+  if (!built_in || !fp || dos::kept_whole(fp)) return;
+  std::fprintf(stderr,
+               "zarvik: data.dat has %lld bytes, far more than a glyph file needs; drawing with "
+               "the built-in glyphs for the rest of the run\n",
+               static_cast<long long>(fp->size));
+  dos::fclose(fp);
+  fp = dos::fopen_memory(built_in, built_in_size);
+}
 
 }  // namespace glyph
