@@ -14,6 +14,7 @@
 #include "platform/bgi/screen.h"
 #include "platform/backend/settings.h"
 #include "platform/sdl/compose_table.h"
+#include "platform/sdl/sdl_icon.h"
 #include "platform/backend/stop.h"
 #include "platform/bgi/text_picture.h"
 #include "platform/backend/scaled_picture.h"
@@ -150,6 +151,7 @@ bool SdlBackend::open_window() {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, shown_width, shown_height);
+  set_window_icon(window_);
   SDL_StartTextInput();
   watch_display(window_);
   state_ = State::open;

@@ -36,6 +36,8 @@ class SdlBackend final : public Backend {
 
   // Opens the window now if it is not open yet; false when there is none (no display).
   bool open();
+  // open() without the report of a failure on standard error.
+  bool open_quietly() { return state_ == State::untried ? open_window() : state_ == State::open; }
   // Why open() failed: the SDL error, with a word on DISPLAY when it is not set.
   const std::string& open_error() const { return error_; }
 
