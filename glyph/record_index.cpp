@@ -31,7 +31,7 @@ RecordIndex::RecordIndex(const unsigned char* bytes, std::size_t length)
   const std::size_t records = length / sizeof(lang);
   const unsigned char* const end = bytes + records * sizeof(lang);
   if (records > 0) std::memcpy(&end_record_, end - sizeof(lang), sizeof(lang));
-  std::memcpy(&end_record_, end, length % sizeof(lang));
+  if (length % sizeof(lang) != 0) std::memcpy(&end_record_, end, length % sizeof(lang));
   std::array<std::uint32_t, 256> count{};
   for (const unsigned char* p = bytes; p != end; p += sizeof(lang))
     if (effective(p[1])) ++count[p[0]];
