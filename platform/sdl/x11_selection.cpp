@@ -73,7 +73,7 @@ std::optional<std::string> read_x11_selection(bool primary, unsigned long own_wi
   x.set_exit_handler(display, [](Display*, void*) {}, nullptr);
   const Atom selection = primary ? XA_PRIMARY : x.intern_atom(display, "CLIPBOARD", False);
   const Atom utf8 = x.intern_atom(display, "UTF8_STRING", False);
-  const Atom property = x.intern_atom(display, "ZARVIK_PASTE", False);
+  const Atom property = x.intern_atom(display, "zarvik-paste", False);
   std::optional<std::string> text;
   // No owner: nothing to paste. The window itself: SDL answers for it, and only SDL can.
   const Window owner = x.get_selection_owner(display, selection);
