@@ -248,7 +248,17 @@ CommandTerminal::CommandTerminal() : state_(std::make_unique<State>()) {
   const platform::Geometry g = platform::geometry(s.screen.adapter);
   s.rows = g.text_rows;
   s.columns = platform::text_columns;
-  s.vt = vterm_new(s.rows, s.columns);
+  // One libvterm terminal serves every command, reset for each: a command costs no
+  // allocation of its cells (which a sanitizer's quarantine would pile up).
+  static VTerm* shared = nullptr;
+  if (shared) {
+    int rows = 0, columns = 0;
+    vterm_get_size(shared, &rows, &columns);
+    if (rows != s.rows || columns != s.columns) vterm_set_size(shared, s.rows, s.columns);
+  } else {
+    shared = vterm_new(s.rows, s.columns);
+  }
+  s.vt = shared;
   vterm_set_utf8(s.vt, 1);
   vterm_output_set_callback(s.vt, &State::output, &s);
   s.vstate = vterm_obtain_state(s.vt);
@@ -270,7 +280,10 @@ CommandTerminal::CommandTerminal() : state_(std::make_unique<State>()) {
 }
 
 CommandTerminal::~CommandTerminal() {
-  if (state_->vt) vterm_free(state_->vt);
+  // The shared terminal keeps no pointer to this one's state.
+  static const VTermScreenCallbacks none = {};
+  vterm_screen_set_callbacks(state_->vscreen, &none, nullptr);
+  vterm_output_set_callback(state_->vt, nullptr, nullptr);
 }
 
 int CommandTerminal::columns() const { return state_->columns; }
