@@ -13,8 +13,8 @@ xvfb_start
 
 drive=$work/drive
 mkdir -p "$drive"
-keys=abc
-(cd "$drive" && printf 'x%s' "$keys" | ZARVIK_VIDEO=headless ZARVIK_DRIVE_C="$drive" \
+keys="abc RAM"
+(cd "$drive" && printf 'x%s\b\bKH' "$keys" | ZARVIK_VIDEO=headless ZARVIK_DRIVE_C="$drive" \
   ZARVIK_SCREENSHOT="$work/headless.png" "$zarvik" >/dev/null 2>&1)
 [[ -s $work/headless.png ]] || { echo "FAIL: no headless screenshot"; exit 1; }
 
@@ -29,6 +29,9 @@ xdotool windowfocus --sync "$window"
 xdotool type --delay 50 x
 sleep 0.5
 xdotool type --delay 50 "$keys"
+sleep 0.3
+xdotool key --delay 50 BackSpace BackSpace  # two keys rubbed out and two typed over them
+xdotool type --delay 50 KH
 sleep 1
 xwd -id "$window" -silent >"$work/xterm.xwd" || { echo "FAIL: xwd"; exit 1; }
 
