@@ -5,6 +5,7 @@
 #include "platform/dos/console.h"
 #include "platform/dos/textfile.h"
 #include "glyph/globals.h"
+#include "platform/bgi/screen.h"
 #include "shell/shell.h"
 
 namespace cmd {
@@ -22,6 +23,7 @@ void erase_last(Context& c) {
   const int x = *c.x;
   const int left = static_cast<int>(x - 7.5 * static_cast<double>(size));
   for (int k = 0; static_cast<double>(k) <= 12.0 * size; ++k) bgi::line(x, *c.y + k, left, *c.y + k);
+  platform::screen().memory.shadow.erase(left, *c.y, x + 1, *c.y + glyph::T(12.0) + 1);
   bgi::setcolor(static_cast<int>(clr));
   *c.x = static_cast<std::int16_t>(*c.x - glyph::T(7.5));
 }

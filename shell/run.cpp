@@ -11,6 +11,7 @@
 #include "platform/dos/drives.h"
 #include "platform/dos/textfile.h"
 #include "glyph/globals.h"
+#include "shell/history.h"
 #include "shell/shell.h"
 
 extern const unsigned char embedded_glyph_file[];
@@ -81,6 +82,7 @@ int run_shell() {
   bgi::setcolor(2);
   dos::chdir("c:\\");
 
+  shell::set_history_file(shell::default_history_file());
   promptloop(&x, &y);
 
   dos::getch();

@@ -50,6 +50,13 @@ class SdlBackend final : public Backend {
   void present();
   void close_window();
   void paste(char* utf8);  // takes SDL's string and frees it
+  // Keys handled by the window itself: Ctrl+Shift+C, Shift+PgUp and Shift+PgDn.
+  bool window_key(const SDL_Keysym& key);
+  void view_keys(std::size_t before);  // keys_[before..] as typed: the view goes home
+  // A point of the window as a line row and x of the text shadow; false off the picture
+  // or outside graphics mode.
+  bool shadow_point(int wx, int wy, int& x, std::int64_t& line) const;
+  void select(const SDL_Event& e);    // a drag of the left button
   void draw_text_grid(bool cursor);  // the 80x25 grid into text_pixels_
 
   State state_ = State::untried;
@@ -68,6 +75,8 @@ class SdlBackend final : public Backend {
   std::uint64_t last_pump_ = 0;
   std::uint64_t flash_until_ = 0;          // SDL_GetTicks64 at which the bell's flash ends
   bool shown_flash_ = false;
+  bool selecting_ = false;                 // the left button is down on the picture
+  std::vector<std::uint8_t> view_pixels_;  // rows of the view that are not the framebuffer's
 };
 
 }  // namespace platform::sdl

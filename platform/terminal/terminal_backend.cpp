@@ -182,6 +182,7 @@ void TerminalBackend::read_input(int timeout_ms) {
   const std::size_t before = keys_.size();
   decoder_->feed(buffer, static_cast<std::size_t>(n), keys_);
   report_dropped();
+  if (take_view_keys(keys_, before)) dirty_ = true;
   // While a file is shown, Ctrl+C breaks the display off instead of being a key, as in
   // the window (the terminal sends no Ctrl+Break).
   if (displaying()) {
@@ -287,8 +288,8 @@ void TerminalBackend::present() {
   if (s.graphics && s.framebuffer.width() > 0) {
     width = s.framebuffer.width();
     height = s.framebuffer.height();
-    rows.resize(static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) rows[y] = s.framebuffer.row(y);
+    view_rows(s.framebuffer, s.memory.scrollback, s.memory.view_back, s.memory.shadow,
+              s.memory.selection, view_pixels_, rows);
   } else {
     // The cursor does not blink here: a blink would send a frame twice a second.
     draw_text_picture(s, true, text_pixels_);

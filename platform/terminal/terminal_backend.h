@@ -71,6 +71,7 @@ class TerminalBackend final : public Backend {
   bool shown_graphics_ = false;
   bool dirty_ = true;
   std::vector<std::uint8_t> text_pixels_;
+  std::vector<std::uint8_t> view_pixels_;  // rows of the scrollback view
   std::string frame_;                    // the bytes of one present
 };
 
