@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 namespace shell {
@@ -100,23 +101,30 @@ History::History(std::string path) : path_(std::move(path)) {
   if (!path_.empty()) entries_ = read_entries(path_);
 }
 
+History::~History() {
+  if (appended_ > 0) under_lock([this] { return compact(); });
+}
+
 void History::add(std::string_view line) {
   if (!history_worthy(line) || line.size() > longest_entry) return;
   if (!entries_.empty() && entries_.back() == line) return;
   entries_.emplace_back(line);
   if (entries_.size() > limit) entries_.erase(entries_.begin());
   if (path_.empty()) return;
-  if (!save(entries_.back()) && !said_failure_) {
+  const bool ok = under_lock([this] {
+    if (!append(entries_.back())) return false;
+    return ++appended_ % compact_every != 0 || compact();
+  });
+  if (!ok && !said_failure_) {
     said_failure_ = true;
     std::fprintf(stderr, "zarvik: history not kept in %s: %s\n", path_.c_str(),
                  std::strerror(errno));
   }
 }
 
-// Under the lock: what the file holds now, this line behind it, written to a new file that
-// is then renamed over the old one. A shell that ends meanwhile waits for the lock, and
-// merges into the file this one has written.
-bool History::save(const std::string& line) {
+// Every change of the file is made holding the lock file beside it, so an append never
+// lands in a file that another shell is just replacing.
+bool History::under_lock(const std::function<bool()>& change) {
   const std::size_t slash = path_.rfind('/');
   if (slash != std::string::npos && slash > 0 && !make_directories(path_.substr(0, slash)))
     return false;
@@ -129,28 +137,42 @@ bool History::save(const std::string& line) {
       return false;
     }
   }
-  std::vector<std::string> merged = read_entries(path_);
-  if (merged.empty() || merged.back() != line) merged.push_back(line);
-  if (merged.size() > limit) merged.erase(merged.begin(), merged.end() - limit);
-  std::string bytes;
-  for (const std::string& e : merged) bytes += e + '\n';
-
-  std::string temp = path_ + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
-  bool ok = fd >= 0;
-  if (ok) {
-    ok = ::fchmod(fd, 0600) == 0 && write_all(fd, bytes) && ::fsync(fd) == 0;
-    const int saved = errno;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), path_.c_str()) == 0;
-    if (!ok) {
-      ::unlink(temp.c_str());
-      errno = saved ? saved : errno;
-    }
-  }
+  const bool ok = change();
   const int saved = errno;
   ::close(lock);  // and with it the lock
   errno = saved;
+  return ok;
+}
+
+// One line at the end of the file, in one write.
+bool History::append(const std::string& line) {
+  const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  const bool ok = write_all(fd, line + '\n');
+  const int saved = errno;
+  const bool closed = ::close(fd) == 0;
+  errno = saved;
+  return ok && closed;
+}
+
+// The file cut back to its newest `limit` lines: written anew and renamed over the old one,
+// so that nobody ever reads half a file. (No fsync: a wait on the disk at every hundredth
+// line run buys nothing the rename does not give.)
+bool History::compact() {
+  std::string bytes;
+  for (const std::string& e : read_entries(path_)) bytes += e + '\n';
+  std::string temp = path_ + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, 0600) == 0 && write_all(fd, bytes);
+  int saved = errno;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temp.c_str(), path_.c_str()) == 0;
+  if (!ok) {
+    saved = errno;
+    ::unlink(temp.c_str());
+    errno = saved;
+  }
   return ok;
 }
 

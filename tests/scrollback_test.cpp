@@ -123,6 +123,18 @@ TEST(TextShadow, DrawingOverErasingClearingAndScrolling) {
   EXPECT_EQ(text(t, 0, 0, 640, 100), "");
 }
 
+TEST(TextShadow, SignsWithoutALetterGrowNothingWithoutEnd) {
+  platform::TextShadow t;
+  for (int i = 0; i < 10000; ++i) t.glyph(0, 0, 0, 22, 'e');  // a file of vowel signs
+  t.glyph(0, 30, 11, 22, 'K');
+  for (int i = 0; i < 10000; ++i) t.glyph(11, 30, 0, 22, 'e');
+  std::size_t items = 0, bytes = 0;
+  for (const auto& [top, row] : t.rows())
+    for (const platform::ShadowItem& it : row) ++items, bytes += it.text.size();
+  EXPECT_EQ(items, 2u);
+  EXPECT_LE(bytes, 16u);
+}
+
 TEST(ViewKeys, PageTheViewAndAnyOtherKeyBringsItHome) {
   testing_support::start_graphics();
   platform::Screen& s = platform::screen();

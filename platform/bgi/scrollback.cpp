@@ -61,6 +61,7 @@ void Scrollback::row(int i, std::uint8_t* out) const {
 namespace {
 
 constexpr int tallest = 32;  // no item is higher: rows that can meet a box lie this near
+constexpr std::size_t longest_character = 8;  // keys of one glyph item: a letter and its signs
 
 std::int16_t narrow(int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); }
 
@@ -103,20 +104,21 @@ void TextShadow::erase(int x0, int y0, int x1, int y1) {
 void TextShadow::glyph(int x, int y, int advance, int height, std::uint8_t code) {
   const std::int64_t top = y + offset_;
   if (advance <= 0) {
-    // A sign drawn against the glyph before: it is part of that character.
-    if (const auto r = rows_.find(top); r != rows_.end()) {
-      std::vector<ShadowItem>& row = r->second;
-      auto it = first_reaching(row, x);
-      if (it != row.begin()) {
-        --it;
-        if (it->keys && it->x + it->width == x) {
-          it->text += static_cast<char>(code);
-          return;
-        }
+    // A sign drawn against the glyph before (or on a sign drawn at the same place) is part
+    // of that character; a few at most, so that a run of nothing but signs cannot grow one
+    // item without end.
+    std::vector<ShadowItem>& row = rows_[top];
+    const auto at = std::partition_point(row.begin(), row.end(),
+                                         [x](const ShadowItem& it) { return it.x <= x; });
+    if (at != row.begin()) {
+      ShadowItem& before = *std::prev(at);
+      if (before.keys && (before.x + before.width == x || before.x == x)) {
+        if (before.text.size() < longest_character) before.text += static_cast<char>(code);
+        return;
       }
     }
-    if (code > ' ')
-      insert_sorted(rows_[top], {narrow(x), 0, narrow(height), true, std::string(1, static_cast<char>(code))});
+    if (code > ' ') row.insert(at, {narrow(x), 0, narrow(height), true, std::string(1, static_cast<char>(code))});
+    else if (row.empty()) rows_.erase(top);
     return;
   }
   erase_line(x, top, x + advance, top + height);
