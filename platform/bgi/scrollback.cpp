@@ -72,12 +72,6 @@ std::vector<ShadowItem>::iterator first_reaching(std::vector<ShadowItem>& row, s
   });
 }
 
-void insert_sorted(std::vector<ShadowItem>& row, ShadowItem item) {
-  const auto at = std::partition_point(row.begin(), row.end(),
-                                       [&](const ShadowItem& it) { return it.x <= item.x; });
-  row.insert(at, std::move(item));
-}
-
 }  // namespace
 
 void TextShadow::reset() {
@@ -85,16 +79,36 @@ void TextShadow::reset() {
   offset_ = 0;
 }
 
-void TextShadow::erase_line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+void TextShadow::erase_line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                            std::int64_t except) {
   if (rows_.empty() || x0 >= x1 || y0 >= y1) return;
   for (auto r = rows_.lower_bound(y0 - tallest); r != rows_.end() && r->first < y1;) {
     std::vector<ShadowItem>& row = r->second;
-    for (auto it = first_reaching(row, x0); it != row.end() && it->x < x1;) {
-      if (r->first < y1 && r->first + it->height > y0) it = row.erase(it);
-      else ++it;
-    }
-    r = row.empty() ? rows_.erase(r) : std::next(r);
+    if (r->first != except)
+      for (auto it = first_reaching(row, x0); it != row.end() && it->x < x1;) {
+        if (r->first + it->height > y0) it = row.erase(it);
+        else ++it;
+      }
+    r = row.empty() && r->first != except ? rows_.erase(r) : std::next(r);
   }
+}
+
+// An item with width: what it covers in the rows around goes, and in its own row it takes
+// the place of what it covers. Drawing over a line puts an item where one just like it was,
+// so that one is written over, and drawing on puts it behind the last: neither moves the
+// rest of the row.
+void TextShadow::put(std::int64_t top, ShadowItem item) {
+  erase_line(item.x, top, item.x + item.width, top + item.height, top);
+  std::vector<ShadowItem>& row = rows_[top];
+  const auto first = first_reaching(row, item.x);
+  auto last = first;
+  while (last != row.end() && last->x < item.x + item.width) ++last;
+  if (first == last) {
+    row.insert(first, std::move(item));
+    return;
+  }
+  *first = std::move(item);
+  row.erase(std::next(first), last);
 }
 
 void TextShadow::erase(int x0, int y0, int x1, int y1) {
@@ -121,17 +135,20 @@ void TextShadow::glyph(int x, int y, int advance, int height, std::uint8_t code)
     else if (row.empty()) rows_.erase(top);
     return;
   }
-  erase_line(x, top, x + advance, top + height);
-  if (code <= ' ') return;  // a blank, or a control code's glyph: nothing to copy
-  insert_sorted(rows_[top], {narrow(x), narrow(advance), narrow(height), true,
-                             std::string(1, static_cast<char>(code))});
+  if (code <= ' ') {  // a blank, or a control code's glyph: nothing to copy
+    erase_line(x, top, x + advance, top + height);
+    return;
+  }
+  put(top, {narrow(x), narrow(advance), narrow(height), true, std::string(1, static_cast<char>(code))});
 }
 
 void TextShadow::cells(int x, int y, int width, int height, std::string_view utf8) {
   const std::int64_t top = y + offset_;
-  erase_line(x, top, x + width, top + height);
-  if (utf8.empty() || utf8 == " ") return;
-  insert_sorted(rows_[top], {narrow(x), narrow(width), narrow(height), false, std::string(utf8)});
+  if (utf8.empty() || utf8 == " ") {
+    erase_line(x, top, x + width, top + height);
+    return;
+  }
+  put(top, {narrow(x), narrow(width), narrow(height), false, std::string(utf8)});
 }
 
 void TextShadow::clear_screen(int height) {

@@ -5,6 +5,7 @@
 // every scroll, so that scrolling moves nothing in them: screen row y is line row
 // y + scrolled(), where scrolled() is how far the picture has moved up in all.
 #include <cstddef>
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -67,7 +68,10 @@ class TextShadow {
   void reset();
 
  private:
-  void erase_line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
+  // In line rows; the row `except` is left alone.
+  void erase_line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                  std::int64_t except = INT64_MIN);
+  void put(std::int64_t top, ShadowItem item);
   Rows rows_;
   std::int64_t offset_ = 0;
 };
