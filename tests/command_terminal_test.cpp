@@ -118,6 +118,21 @@ TEST_F(CommandTerminal, EscapeSequencesActOnTheScreen) {
   }
 }
 
+// What the terminal draws can be selected and copied: the text shadow has its cells, and
+// after a full-screen program the text of the picture it gave back.
+TEST_F(CommandTerminal, TheTextShadowHoldsWhatTheTerminalDrew) {
+  auto texts = [] {
+    std::string all;
+    for (const auto& [row, items] : platform::screen().memory.shadow.rows())
+      for (const platform::ShadowItem& item : items) all += item.text;
+    return all;
+  };
+  print("ab\033[31mc");
+  EXPECT_EQ(texts(), "abc");
+  print("\033[?1049h\033[Hfull\033[?1049l");
+  EXPECT_EQ(texts(), "abc");
+}
+
 TEST_F(CommandTerminal, AnswersWhatTheCommandAsks) {
   print("\033[12;30H\033[6n");
   EXPECT_EQ(reply, "\033[12;30R");

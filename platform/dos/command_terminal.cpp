@@ -49,6 +49,7 @@ struct CommandTerminal::State {
   bool touched = false;       // the command printed or moved the cursor
   bool alternate = false;     // a full-screen program has the screen
   std::vector<std::uint8_t> kept_picture;  // the picture under the alternate screen
+  platform::TextShadow kept_shadow;        // and its text
   std::string reply;
   VTermPos cursor = {0, 0};
   bool cursor_visible = true;  // as the program asks
@@ -155,6 +156,7 @@ struct CommandTerminal::State {
   void keep_picture() {
     const platform::Framebuffer& fb = screen.framebuffer;
     kept_picture = fb.linear();
+    kept_shadow = screen.memory.shadow;
   }
   void restore_picture() {
     platform::Framebuffer& fb = screen.framebuffer;
@@ -162,6 +164,10 @@ struct CommandTerminal::State {
     for (int y = 0; y < fb.height(); ++y)
       std::memcpy(fb.row(y), &kept_picture[static_cast<std::size_t>(y) * fb.width()], fb.width());
     kept_picture.clear();
+    // The text that can be selected is that of the picture given back (nothing scrolled
+    // meanwhile: the alternate screen never feeds the scrollback).
+    screen.memory.shadow = kept_shadow;
+    kept_shadow = {};
   }
 
   // --- libvterm's callbacks -----------------------------------------------------------

@@ -98,7 +98,8 @@ bool TerminalBackend::take_terminal() {
   chafa_term_info_supplement(info, fallback);
   chafa_term_info_unref(fallback);
   const char* term = std::getenv("TERM");
-  painter_ = std::make_unique<Painter>(mode, info, detect_capabilities(out_));
+  const Capabilities caps = detect_capabilities(out_);
+  painter_ = std::make_unique<Painter>(mode, info, caps);
   chafa_term_info_unref(info);
 
   // The alternate screen, no cursor, pastes marked; sixel images at the cursor, scrolling
@@ -112,6 +113,9 @@ bool TerminalBackend::take_terminal() {
   }
   if (mode == Mode::kitty) leave_bytes += "\033_Ga=d,d=A\033\\";
   leave_bytes += "\033[?2004l\033[?25h\033[?1049l";
+  // Without an alternate screen (the Linux console, a VT100) the picture would stay on the
+  // terminal's own: it is cleared instead, the cursor at the top.
+  if (!caps.alternate_screen) leave_bytes += "\033[H\033[2J";
   if (!enter(in_, out_, enter_bytes, leave_bytes, error_)) return false;
 
   set_stop_hook(give_back_on_stop);
@@ -202,6 +206,7 @@ void TerminalBackend::read_input(int timeout_ms) {
   const std::size_t before = keys_.size();
   decoder_->feed(buffer, static_cast<std::size_t>(n), keys_);
   report_dropped();
+  if (take_view_keys(keys_, before)) dirty_ = true;
   // While a file is shown, Ctrl+C breaks the display off instead of being a key, as in
   // the window (the terminal sends no Ctrl+Break).
   if (displaying()) {
@@ -307,6 +312,9 @@ void TerminalBackend::present() {
   if (graphics) {
     width = s.framebuffer.width();
     height = s.framebuffer.height();
+    // Scrolled back, the rows at the top are the scrollback's.
+    view_rows(s.framebuffer, s.memory.scrollback, s.memory.view_back, s.memory.shadow,
+              s.memory.selection, view_pixels_, view_);
   } else {
     // The cursor does not blink here: a blink would send a frame twice a second.
     draw_text_picture(s, true, text_pixels_);
@@ -320,7 +328,7 @@ void TerminalBackend::present() {
     next_.resize(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y)
       std::memcpy(&next_[static_cast<std::size_t>(y) * width],
-                  graphics ? s.framebuffer.row(y) : pixels + static_cast<std::size_t>(y) * width,
+                  graphics ? view_[y] : pixels + static_cast<std::size_t>(y) * width,
                   static_cast<std::size_t>(width));
     next_width_ = width;
     next_height_ = height;
