@@ -36,6 +36,8 @@ class SdlBackend final : public Backend {
 
   // Opens the window now if it is not open yet; false when there is none (no display).
   bool open();
+  // open() without the report of a failure on standard error.
+  bool open_quietly() { return state_ == State::untried ? open_window() : state_ == State::open; }
   // Why open() failed: the SDL error, with a word on DISPLAY when it is not set.
   const std::string& open_error() const { return error_; }
 
@@ -49,6 +51,8 @@ class SdlBackend final : public Backend {
   bool flashing() const;            // the bell's flash is on
   void present();
   void close_window();
+  // True once the X connection has broken; the window then counts as closed, for good.
+  bool notice_lost_display();
   void paste(char* utf8);  // takes SDL's string and frees it
   void draw_text_grid(bool cursor);  // the 80x25 grid into text_pixels_
 
@@ -68,6 +72,7 @@ class SdlBackend final : public Backend {
   std::uint64_t last_pump_ = 0;
   std::uint64_t flash_until_ = 0;          // SDL_GetTicks64 at which the bell's flash ends
   bool shown_flash_ = false;
+  bool lost_ = false;                      // the display connection broke: no SDL call is safe
 };
 
 }  // namespace platform::sdl
