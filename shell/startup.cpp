@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 
@@ -40,6 +41,10 @@ void start_up() {
   // screenshot report, instead of the signal ending the run.
   ::signal(SIGXFSZ, SIG_IGN);
   catch_stop_signals();
+  // Output that nobody reads any more (standard output a pipe whose reader has gone) is
+  // dropped; the run goes on, so what is typed still reaches its files. Commands get the
+  // default action back.
+  ::signal(SIGPIPE, SIG_IGN);
   set_settings(read_settings(std::cerr));
   // The PC always had a command processor; a set-but-empty COMSPEC stays missing on purpose.
   if (!std::getenv("COMSPEC")) ::setenv("COMSPEC", "/bin/sh", 1);
