@@ -321,7 +321,7 @@ def symbols_zoom(columns, rows):
     w = symbols_layout(columns, rows)[2]
     if os.environ.get("ZARVIK_TERMINAL_ZOOM") == "off" or w >= 320:
         return 1
-    return min(4, -(-320 // w))
+    return min(4, -(-480 // w))
 
 
 def terminal_screen(build, drive, session, size):

@@ -177,6 +177,7 @@ TEST(TerminalPainter, EachModeSendsOnlyWhatChanged) {
     Painter painter(mode, info);
     chafa_term_info_unref(info);
     painter.resize({200, 61, 2000, 1220});
+    painter.set_zoom(false);  // the zoomed part moving to the key is TerminalZoom's
     Picture pic;
     const std::string whole = paint(painter, pic);
     EXPECT_EQ(paint(painter, pic), "");  // nothing changed, nothing sent
@@ -353,9 +354,9 @@ TEST(TerminalZoom, SymbolsTooCoarseToReadShowAPartEnlarged) {
   };
   const Case cases[] = {
       {{320, 120, 0, 0}, 1},    {{400, 150, 0, 0}, 1}, {{10000, 10000, 0, 0}, 1},
-      {{260, 90, 0, 0}, 2},     {{300, 200, 0, 0}, 2}, {{130, 49, 0, 0}, 3},
-      {{120, 46, 0, 0}, 3},     {{100, 30, 0, 0}, 4},  {{80, 24, 0, 0}, 4},
-      {{1, 1, 0, 0}, 4},        {{200, 61, 2000, 1220}, 2},
+      {{260, 90, 0, 0}, 2},     {{300, 200, 0, 0}, 2}, {{200, 61, 2000, 1220}, 3},
+      {{130, 49, 0, 0}, 4},     {{120, 46, 0, 0}, 4},  {{100, 30, 0, 0}, 4},
+      {{80, 24, 0, 0}, 4},      {{1, 1, 0, 0}, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.size.columns) + "x" + std::to_string(c.size.rows));
@@ -405,7 +406,7 @@ TEST(TerminalZoom, TheShownPartFollowsTheDrawing) {
   Painter painter(Mode::symbols, info);
   chafa_term_info_unref(info);
   painter.resize({130, 49, 0, 0});
-  ASSERT_EQ(painter.zoom(), 3);
+  ASSERT_EQ(painter.zoom(), 4);
   TextScreen pic;
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) pic.set(x, y, 0);
@@ -413,7 +414,7 @@ TEST(TerminalZoom, TheShownPartFollowsTheDrawing) {
   pic.glyph(70, 27, 15, 1);  // pixels 560-566 x 434-445
   const std::string key = paint(painter, pic);
   const Painter::Window w = painter.window();
-  EXPECT_EQ(std::tie(w.x, w.y, w.width, w.height), std::make_tuple(427, 320, 213, 160));
+  EXPECT_EQ(std::tie(w.x, w.y, w.width, w.height), std::make_tuple(480, 360, 160, 120));
   EXPECT_NE(key.find("38;2;255;255;255"), std::string::npos);  // the white glyph
   for (const auto& [row, column] : cursor_moves(key)) {
     EXPECT_GE(row, 1);
@@ -424,7 +425,7 @@ TEST(TerminalZoom, TheShownPartFollowsTheDrawing) {
   // A small change within the part sends only its rows and leaves the part where it is.
   pic.glyph(69, 27, 15, 2);
   const std::string next = paint(painter, pic);
-  EXPECT_EQ(std::make_tuple(painter.window().x, painter.window().y), std::make_tuple(427, 320));
+  EXPECT_EQ(std::make_tuple(painter.window().x, painter.window().y), std::make_tuple(480, 360));
   EXPECT_GE(cursor_moves(next).size(), 1u);
   EXPECT_LE(cursor_moves(next).size(), 6u);
   // Back at the start of the screen: the part goes there.

@@ -30,7 +30,7 @@ const char* mode_name(Mode m) {
 int symbol_zoom(const Layout& layout) {
   if (layout.columns >= zoom_below_columns || layout.columns <= 0) return 1;
   return static_cast<int>(
-      std::min<long>(largest_zoom, ceil_div(zoom_below_columns, layout.columns)));
+      std::min<long>(largest_zoom, ceil_div(zoomed_columns, layout.columns)));
 }
 
 int follow(int position, int window, int size, int changed, int changed_end) {

@@ -35,13 +35,15 @@ inline constexpr int most_symbol_columns = 320, most_symbol_rows = 240;
 Layout layout_for(Mode mode, const TermSize& size);
 
 // Symbols: a picture shown in fewer columns than this is too coarse to read (a glyph 11
-// pixels wide gets fewer than 5.5 cells), so the terminal shows a part of it, enlarged.
+// pixels wide gets fewer than 5.5 cells), so the terminal shows a part of it, enlarged
+// enough to take this many columns' worth of the picture (3 cells for 4 of its pixels).
 inline constexpr int zoom_below_columns = 320;
+inline constexpr int zoomed_columns = 480;
 inline constexpr int largest_zoom = 4;
 
 // How many times a symbols layout enlarges the part of the picture it shows: 1 (the whole
-// picture) for `zoom_below_columns` or more, else the least factor that gives the part that
-// many columns' worth, at most `largest_zoom`.
+// picture) for `zoom_below_columns` or more, else the least factor that gives the part
+// `zoomed_columns`' worth, at most `largest_zoom`.
 int symbol_zoom(const Layout& layout);
 
 // The part of a picture `size` pixels along an axis that a zoomed view `window` pixels long
