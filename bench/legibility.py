@@ -109,13 +109,13 @@ def advance(keys):
                else FULL_ADVANCE for k in keys)
 
 
-def pack_lines(words, zarvik_text):
-    """Words in their order, as many to a line as fit in LINE_WIDTH on the shell's screen."""
+def pack_lines(words, zarvik_text, line_width=LINE_WIDTH):
+    """Words in their order, as many to a line as fit in line_width on the shell's screen."""
     word_keys = to_keys(zarvik_text, words)
     lines, current, width = [], [], 0
     for word, keys in zip(words, word_keys):
         w = advance(keys)
-        if current and width + FULL_ADVANCE + w > LINE_WIDTH:
+        if current and width + FULL_ADVANCE + w > line_width:
             lines.append(" ".join(current))
             current, width = [], 0
         width += (FULL_ADVANCE if current else 0) + w
@@ -158,8 +158,11 @@ def shell_lines(build, glyph_file, lines, work, terminal=None):
     glyphc = os.path.join(build, "tools", "glyphc", "glyphc")
     keys = to_keys(zarvik_text, lines)
     images = []
-    for start in range(0, len(lines), LINES_PER_SESSION):
-        chunk = keys[start:start + LINES_PER_SESSION]
+    # A zoomed terminal shows the part of the screen round what was typed last: one line a
+    # session, shorter than that part is wide, so that the part stays at the top left.
+    per_session = 1 if terminal and symbols_zoom(*terminal) > 1 else LINES_PER_SESSION
+    for start in range(0, len(lines), per_session):
+        chunk = keys[start:start + per_session]
         drive = tempfile.mkdtemp(dir=work, prefix="session-")
         compiled = subprocess.run([glyphc, glyph_file, os.path.join(drive, "data.dat")],
                                   capture_output=True, text=True)
@@ -172,7 +175,7 @@ def shell_lines(build, glyph_file, lines, work, terminal=None):
             # that way, through the key table.
             typed = b" LIKHO W.TXT\r" + b"".join(
                 b"\r" + text.encode("utf-8") + b"\r"
-                for text in lines[start:start + LINES_PER_SESSION]) + b"\033"
+                for text in lines[start:start + per_session]) + b"\033"
             screen = terminal_screen(build, drive, typed, terminal)
         else:
             env = dict(os.environ, ZARVIK_VIDEO="headless", ZARVIK_DRIVE_C=drive,
@@ -343,6 +346,15 @@ def symbols_layout(columns, rows):
     return (columns - w) // 2, (rows - h) // 2, w, h
 
 
+def symbols_zoom(columns, rows):
+    """How many times the terminal backend enlarges the part of the screen it shows in
+    symbols mode (platform/terminal/terminal_layout.cpp), 1 under ZARVIK_TERMINAL_ZOOM=off."""
+    w = symbols_layout(columns, rows)[2]
+    if os.environ.get("ZARVIK_TERMINAL_ZOOM") == "off" or w >= 320:
+        return 1
+    return min(4, -(-480 // w))
+
+
 def terminal_screen(build, drive, session, size):
     """The session typed into the shell in symbols mode in tmux of `size` cells, the pane's
     picture cells drawn as a terminal draws them and brought to 640x480, as a greyscale
@@ -351,7 +363,8 @@ def terminal_screen(build, drive, session, size):
     socket = os.path.join(drive, "tmux")
     zarvik = os.path.join(build, "zarvik")
     command = ("cd '%s' && env COLORTERM=truecolor ZARVIK_VIDEO=terminal ZARVIK_TERMINAL=symbols "
-               "ZARVIK_DRIVE_C='%s' '%s' 2>/dev/null" % (drive, drive, zarvik))
+               "ZARVIK_TERMINAL_ZOOM=%s ZARVIK_DRIVE_C='%s' '%s' 2>/dev/null"
+               % (drive, "auto" if symbols_zoom(columns, rows) > 1 else "off", drive, zarvik))
     tmux = ["tmux", "-S", socket]
     subprocess.run(tmux + ["-f", "/dev/null", "new-session", "-d", "-x", str(columns), "-y",
                            str(rows), command], check=True)
@@ -397,7 +410,13 @@ def terminal_screen(build, drive, session, size):
             if left + cx < len(cells):
                 ch, fg, bg = cells[left + cx]
                 draw_cell(draw, font, cx * CELL[0], cy * CELL[1], ch, fg, bg)
-    grey = image.convert("L").resize((640, 480), Image.BICUBIC)
+    zoom = symbols_zoom(columns, rows)
+    grey = image.convert("L").resize((640 // zoom, 480 // zoom), Image.BICUBIC)
+    if zoom > 1:
+        # The part shown is the top left of the screen (see shell_lines).
+        screen = Image.new("L", (640, 480), 0)
+        screen.paste(grey, (0, 0))
+        grey = screen
     return grey.point(lambda v: 0 if v > 40 else 255)
 
 
@@ -721,10 +740,16 @@ def main():
                     write_readings(os.path.join(side_work, "readings.tsv"), lines, readings)
             return
         terminal = None
+        line_width = LINE_WIDTH
         if args.terminal:
             if shutil.which("tmux") is None or not os.path.exists(MONO_FONT):
                 fail("--terminal needs tmux and fonts-dejavu-core")
             terminal = tuple(int(v) for v in args.terminal.lower().split("x"))
+            zoom = symbols_zoom(*terminal)
+            if zoom > 1:
+                line_width = 640 // zoom - 2 * FULL_ADVANCE
+            print("Terminal %dx%d: symbols zoomed %dx" % (terminal + (zoom,)))
+        lines = pack_lines(words, os.path.join(build, "zarvik-text"), line_width)
         drawn = [crop_ink(band, 0) for band in
                  shell_lines(build, os.path.abspath(args.glyphs), [MEASURE_TEXT] + lines, work,
                              terminal)]
