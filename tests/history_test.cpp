@@ -128,7 +128,7 @@ TEST(HistoryDefault, FollowsXdgStateHomeThenHome) {
   const std::string saved = old_state ? old_state : "";
   ::setenv("XDG_STATE_HOME", "/s", 1);
   EXPECT_EQ(shell::default_history_file(), "/s/zarvik/history");
-  ::setenv("XDG_STATE_HOME", "relative", 1);  // a relative XDG_STATE_HOME is not to be used: the default is
+  ::setenv("XDG_STATE_HOME", "relative", 1);  // relative: not used
   ::setenv("HOME", "/h", 1);
   EXPECT_EQ(shell::default_history_file(), "/h/.local/state/zarvik/history");
   if (old_state) ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
