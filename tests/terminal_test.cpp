@@ -44,6 +44,19 @@ void end_normally(PtyRun& run) {
   run.type("x");
 }
 
+// Waits for the start screen, then presses its key and lets the graphics screen come.
+bool past_the_start(PtyRun& run, const char* marker, int settle_ms = 200) {
+  if (!run.read_until(marker)) return false;
+  run.type("x");
+  run.read_for(settle_ms);
+  return true;
+}
+
+void open_likho(PtyRun& run) {
+  run.type("LIKHO kept.txt\r");
+  run.read_for(300);
+}
+
 // The terminal is as before: modes, cursor, normal screen.
 void expect_given_back(const PtyRun& run) {
   EXPECT_TRUE(testing_support::same_modes(run.modes_before(), run.modes_now()));
@@ -98,11 +111,8 @@ TEST(TerminalRun, TheTerminalIsGivenBackAfterEverySignal) {
     SCOPED_TRACE(strsignal(sig));
     const std::string root = testing_support::temp_dir("signal");
     PtyRun run(environment(root, {{"ZARVIK_TERMINAL", "sixel"}}), root);
-    ASSERT_TRUE(run.read_until("\033P"));
-    run.type("x");
-    run.read_for(200);
-    run.type("LIKHO kept.txt\r");
-    run.read_for(300);
+    ASSERT_TRUE(past_the_start(run, "\033P"));
+    open_likho(run);
     run.type("words");
     run.read_for(300);
     run.signal(sig);
@@ -117,13 +127,10 @@ TEST(TerminalRun, TheTerminalIsGivenBackAfterEverySignal) {
 TEST(TerminalRun, KeysAndPastesReachTheShell) {
   const std::string root = testing_support::temp_dir("keys");
   PtyRun run(environment(root, {{"ZARVIK_TERMINAL", "symbols"}}), root);
-  ASSERT_TRUE(run.read_until("\033[38;2;"));
-  run.type("x");
-  run.read_for(200);
+  ASSERT_TRUE(past_the_start(run, "\033[38;2;"));
   // A file written in LIKHO from typed keys, a pasted line and Backspace; Escape twice
   // saves it and leaves the editor.
-  run.type("LIKHO kept.txt\r");
-  run.read_for(300);
+  open_likho(run);
   run.type("ab\x7f" "c");
   run.type("\x1b[200~ pasted\x1b[201~");
   run.read_for(200);
@@ -139,11 +146,8 @@ TEST(TerminalRun, ASequenceThatIsNoKeyLosesNothing) {
   // inside a paste, while LIKHO holds an unfinished line.
   const std::string root = testing_support::temp_dir("unknown");
   PtyRun run(environment(root, {{"ZARVIK_TERMINAL", "symbols"}}), root);
-  ASSERT_TRUE(run.read_until("\033[38;2;"));
-  run.type("x");
-  run.read_for(200);
-  run.type("LIKHO kept.txt\r");
-  run.read_for(300);
+  ASSERT_TRUE(past_the_start(run, "\033[38;2;"));
+  open_likho(run);
   run.type("ab\x1b[1 A\x1b[/P");
   run.type("\x1b[200~c\x1b[1;2$Ad\x1b[201~");
   run.read_for(200);
@@ -157,9 +161,7 @@ TEST(TerminalRun, ASequenceThatIsNoKeyLosesNothing) {
 TEST(TerminalRun, ACommandGetsTheKeysAndCtrlCStopsIt) {
   const std::string root = testing_support::temp_dir("command");
   PtyRun run(environment(root, {{"ZARVIK_TERMINAL", "symbols"}}), root);
-  ASSERT_TRUE(run.read_until("\033[38;2;"));
-  run.type("x");
-  run.read_for(200);
+  ASSERT_TRUE(past_the_start(run, "\033[38;2;"));
   // A BEL in a command's output rings the terminal's own bell.
   const std::size_t before_bell = run.output().size();
   run.type("printf '\\007'\r");
@@ -186,9 +188,7 @@ TEST(TerminalRun, CtrlCBreaksOffAFileBeingShown) {
   while (text.size() < (8u << 20)) text += "HM KHANa KHa REHe HE MERa NaM RaM HE YH KITaB BHUT\n";
   testing_support::write_file(root + "/big.txt", text);
   PtyRun run(environment(root, {{"ZARVIK_TERMINAL", "symbols"}}), root);
-  ASSERT_TRUE(run.read_until("\033[38;2;"));
-  run.type("x");
-  run.read_for(200);
+  ASSERT_TRUE(past_the_start(run, "\033[38;2;"));
   // Shown whole, the file takes seconds; broken off, the next command runs at once.
   run.type("ZHAP big.txt\r");
   run.read_for(300);
@@ -213,9 +213,7 @@ TEST(TerminalRun, ATerminalWithoutAnAlternateScreenIsClearedAtTheEnd) {
     SCOPED_TRACE(term);
     const std::string root = testing_support::temp_dir("clear");
     PtyRun run(environment(root, {{"TERM", term}, {"COLORTERM", ""}}), root);
-    ASSERT_TRUE(run.read_until("\033[2J")) << run.errors();
-    run.type("x");
-    run.read_for(300);
+    ASSERT_TRUE(past_the_start(run, "\033[2J", 300)) << run.errors();
     end_normally(run);
     EXPECT_EQ(run.wait_exit(), 0) << run.errors();
     expect_given_back(run);
@@ -238,9 +236,7 @@ TEST(TerminalRun, EveryModeInSmallAndHugeTerminals) {
                    std::to_string(size.pixel_height));
       const std::string root = testing_support::temp_dir("size");
       PtyRun run(environment(root, {{"ZARVIK_TERMINAL", mode}}), root, size);
-      ASSERT_TRUE(run.read_until("\033[2J")) << run.errors();
-      run.type("x");
-      run.read_for(300);
+      ASSERT_TRUE(past_the_start(run, "\033[2J", 300)) << run.errors();
       run.type("abc");
       run.read_for(300);
       end_normally(run);

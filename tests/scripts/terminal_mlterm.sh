@@ -15,9 +15,7 @@ xvfb_start
 
 drive=$work/drive
 mkdir -p "$drive"
-(cd "$drive" && printf 'xabc RAM\b\bKH' | ZARVIK_VIDEO=headless ZARVIK_DRIVE_C="$drive" \
-  ZARVIK_SCREENSHOT="$work/headless.png" "$zarvik" >/dev/null 2>&1)
-[[ -s $work/headless.png ]] || { echo "FAIL: no headless screenshot"; exit 1; }
+headless_reference "$drive" "abc RAM"
 
 mlterm -g 120x46 -O none --title zarvik-in-mlterm \
   -e sh -c "cd '$drive' && exec env ZARVIK_VIDEO=terminal ZARVIK_TERMINAL=sixel TERM=xterm \
@@ -26,14 +24,7 @@ started_pids+=($!)
 window=$(timeout 20 xdotool search --sync --name '^zarvik-in-mlterm$' | head -n 1)
 [[ -n $window ]] || { echo "FAIL: no mlterm window"; cat "$work/mlterm.log"; exit 1; }
 sleep 1.5
-xdotool windowfocus --sync "$window"
-xdotool type --delay 80 x
-sleep 0.7
-xdotool type --delay 80 "abc RAM"
-sleep 0.3
-xdotool key --delay 80 BackSpace BackSpace
-xdotool type --delay 80 "KH"
-sleep 1
+type_into_terminal "$window" "abc RAM" 80 0.7
 xwd -id "$window" -silent >"$work/mlterm.xwd" || { echo "FAIL: xwd"; exit 1; }
 
 # mlterm's inner margin is its background, white.

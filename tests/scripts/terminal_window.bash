@@ -17,3 +17,24 @@ compare_with_headless() {
 compare_scaled_down() {
   python3 "$(dirname "${BASH_SOURCE[0]}")/terminal_window.py" scaled "$@"
 }
+
+# headless_reference DRIVE KEYS: the headless screenshot of the start key, KEYS, two
+# Backspaces and "KH", in $work/headless.png; the same keys type_into_terminal types.
+headless_reference() {
+  (cd "$1" && printf 'x%s\b\bKH' "$2" | ZARVIK_VIDEO=headless ZARVIK_DRIVE_C="$1" \
+    ZARVIK_SCREENSHOT="$work/headless.png" "$zarvik" >/dev/null 2>&1)
+  [[ -s $work/headless.png ]] || { echo "FAIL: no headless screenshot"; exit 1; }
+}
+
+# type_into_terminal WINDOW KEYS DELAY_MS SETTLE: the start key, KEYS, two keys rubbed out
+# and two typed over them, into the focused terminal window.
+type_into_terminal() {
+  xdotool windowfocus --sync "$1"
+  xdotool type --delay "$3" x
+  sleep "$4"
+  xdotool type --delay "$3" "$2"
+  sleep 0.3
+  xdotool key --delay "$3" BackSpace BackSpace
+  xdotool type --delay "$3" KH
+  sleep 1
+}

@@ -1,8 +1,9 @@
 """The picture a terminal window shows (an xwd dump) against the headless screenshot of the
 same keys; used by terminal_window.bash."""
-import struct
 import sys
-import zlib
+
+import picture_files
+from picture_files import read_xwd
 
 PALETTE = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
            (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
@@ -10,48 +11,8 @@ PALETTE = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0x
            (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF)]
 
 
-def read_png(path):  # 8-bit palette PNG: rows of colour indices
-    data = open(path, "rb").read()
-    pos, idat = 8, b""
-    while pos < len(data):
-        size, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + size]
-        if kind == b"IHDR": width, height = struct.unpack(">II", body[:8])
-        elif kind == b"IDAT": idat += body
-        pos += size + 12
-    raw, rows, prev = zlib.decompress(idat), [], bytearray(width)
-    for y in range(height):
-        f, row = raw[y * (width + 1)], bytearray(raw[y * (width + 1) + 1:(y + 1) * (width + 1)])
-        for x in range(width):
-            a, b, c = (row[x - 1] if x else 0), prev[x], (prev[x - 1] if x else 0)
-            if f == 1: row[x] = (row[x] + a) & 255
-            elif f == 2: row[x] = (row[x] + b) & 255
-            elif f == 3: row[x] = (row[x] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                row[x] = (row[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(row)
-        prev = row
-    return width, height, rows
-
-
-def read_xwd(path):  # a 24/32-bit TrueColor window dump: rows of (r, g, b)
-    data = open(path, "rb").read()
-    h = struct.unpack(">25I", data[:100])
-    header, width, height, order, bpp, line = h[0], h[4], h[5], h[7], h[11], h[12]
-    masks, ncolours = h[14:17], h[19]
-    assert bpp == 32, f"{bpp} bits a pixel"
-    start = header + ncolours * 12
-    fmt = "<I" if order == 0 else ">I"
-    def channel(v, m):
-        shift = (m & -m).bit_length() - 1
-        return (v & m) >> shift
-    rows = []
-    for y in range(height):
-        row = data[start + y * line:start + y * line + width * 4]
-        rows.append([tuple(channel(v, m) for m in masks)
-                     for (v,) in struct.iter_unpack(fmt, row)])
+def read_png(path):  # rows of colour indices
+    width, height, _, rows = picture_files.read_png(path)
     return width, height, rows
 
 

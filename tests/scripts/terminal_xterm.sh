@@ -14,9 +14,7 @@ xvfb_start
 drive=$work/drive
 mkdir -p "$drive"
 keys="abc RAM"
-(cd "$drive" && printf 'x%s\b\bKH' "$keys" | ZARVIK_VIDEO=headless ZARVIK_DRIVE_C="$drive" \
-  ZARVIK_SCREENSHOT="$work/headless.png" "$zarvik" >/dev/null 2>&1)
-[[ -s $work/headless.png ]] || { echo "FAIL: no headless screenshot"; exit 1; }
+headless_reference "$drive" "$keys"
 
 # session GEOMETRY NAME: xterm of that many cells, the keys typed, its window read into
 # $work/NAME.xwd.
@@ -29,14 +27,7 @@ session() {
   window=$(timeout 20 xdotool search --sync --name "^$title\$" | head -n 1)
   [[ -n $window ]] || { echo "FAIL: no xterm window"; cat "$work/xterm.log"; exit 1; }
   sleep 1
-  xdotool windowfocus --sync "$window"
-  xdotool type --delay 50 x
-  sleep 0.5
-  xdotool type --delay 50 "$keys"
-  sleep 0.3
-  xdotool key --delay 50 BackSpace BackSpace  # two keys rubbed out and two typed over them
-  xdotool type --delay 50 KH
-  sleep 1
+  type_into_terminal "$window" "$keys" 50 0.5
   xwd -id "$window" -silent >"$work/$2.xwd" || { echo "FAIL: xwd"; exit 1; }
 }
 

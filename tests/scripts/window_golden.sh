@@ -79,39 +79,11 @@ wait_command() {
 }
 
 # Compares two palette PNGs pixel for pixel (and their palettes); prints where they
-# differ. python3's zlib reads them, so nothing is built for it.
+# differ (picture_files.py reads them).
 png_compare() {
-  python3 - "$1" "$2" <<'PY'
-import struct, sys, zlib
-
-def read(path):
-    data = open(path, "rb").read()
-    pos, idat, info, palette = 8, b"", None, b""
-    while pos < len(data):
-        size, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + size]
-        if kind == b"IHDR": info = struct.unpack(">IIBBBBB", body)
-        elif kind == b"PLTE": palette = body
-        elif kind == b"IDAT": idat += body
-        pos += size + 12
-    width, height, depth, colour = info[:4]
-    assert depth == 8 and colour == 3, path + " is not an 8-bit palette PNG"
-    raw, rows, prev = zlib.decompress(idat), [], bytearray(width)
-    for y in range(height):
-        f, row = raw[y * (width + 1)], bytearray(raw[y * (width + 1) + 1:(y + 1) * (width + 1)])
-        for x in range(width):
-            a = row[x - 1] if x else 0
-            b, c = prev[x], prev[x - 1] if x else 0
-            if f == 1: row[x] = (row[x] + a) & 255
-            elif f == 2: row[x] = (row[x] + b) & 255
-            elif f == 3: row[x] = (row[x] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                row[x] = (row[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(row)
-        prev = row
-    return width, height, palette, rows
+  PYTHONPATH="$(dirname "${BASH_SOURCE[0]}")" python3 - "$1" "$2" <<'PY'
+import sys
+from picture_files import read_png as read
 
 (w1, h1, p1, a), (w2, h2, p2, b) = read(sys.argv[1]), read(sys.argv[2])
 if (w1, h1) != (w2, h2): sys.exit(f"size {w1}x{h1} against {w2}x{h2}")
