@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "platform/bgi/bgi.h"
+#include "platform/bgi/screen.h"
 
 namespace glyph {
 
@@ -57,12 +58,15 @@ void GlyphRasters::work_out(const RecordIndex& index, std::uint8_t code, Entry& 
   e.state = State::raster;
 }
 
+GlyphRasters::~GlyphRasters() { platform::screen().framebuffer.settle(); }
+
 const GlyphRasters::Raster* GlyphRasters::find_first(const RecordIndex& index,
                                                      std::uint8_t code, std::int16_t kx,
                                                      std::int16_t ky, float size, int width,
                                                      int height) {
   if (std::bit_cast<std::uint32_t>(size) != std::bit_cast<std::uint32_t>(size_) ||
       width != width_ || height != height_) {
+    platform::screen().framebuffer.settle();  // before the lists it may still draw go
     entries_ = {};
     size_ = size;
     width_ = width;

@@ -26,6 +26,11 @@ inline float place(float g, float scale, float origin) { return g * scale + orig
 
 class GlyphRasters {
  public:
+  GlyphRasters() = default;
+  GlyphRasters(const GlyphRasters&) = delete;
+  GlyphRasters& operator=(const GlyphRasters&) = delete;
+  // The framebuffer may still hold pixels of these lists to draw: it draws them first.
+  ~GlyphRasters();
   struct Raster {
     std::span<const std::uint32_t> pixels;  // y * width + x of each pixel from the origin
     unsigned long lines;                    // the lines it stands for
