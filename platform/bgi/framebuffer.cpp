@@ -35,61 +35,31 @@ void Framebuffer::scroll_up(int rows, std::uint8_t fill) {
   }
   top_ = ring_row(rows);
   scrolled_ += rows;
-  Pending p{};
-  p.kind = Pending::blank;
-  p.colour = fill;
-  p.count = static_cast<std::uint32_t>(rows);
-  p.base = static_cast<std::size_t>(ring_row(height_ - rows));
-  p.last = scrolled_ + height_ - 1;
-  push(p);
-}
-
-void Framebuffer::defer_pixels(const std::uint32_t* at, std::uint32_t count,
-                               std::uint32_t furthest, std::size_t from, int bottom,
-                               std::uint8_t colour) {
-  Pending p{};
-  p.kind = Pending::pixels;
-  p.colour = colour;
-  p.count = count;
-  p.first = furthest;
-  p.at = at;
-  p.base = static_cast<std::size_t>(top_) * width_ + from;
-  p.last = scrolled_ + bottom;
-  push(p);
+  push({nullptr, scrolled_ + height_ - 1, static_cast<std::uint32_t>(ring_row(height_ - rows)),
+        static_cast<std::uint32_t>(rows), 0, Pending::blank, fill});
 }
 
 void Framebuffer::defer_lines(const Line* lines, std::size_t count, int bottom,
                               std::uint8_t colour) {
-  Pending p{};
-  p.kind = Pending::lines;
-  p.colour = colour;
-  p.count = static_cast<std::uint32_t>(count);
-  p.first = static_cast<std::uint32_t>(lines_.size());
-  p.base = static_cast<std::size_t>(top_);
-  p.last = scrolled_ + bottom;
+  const auto first = static_cast<std::uint32_t>(lines_.size());
   lines_.insert(lines_.end(), lines, lines + count);
-  push(p);
+  push({nullptr, scrolled_ + bottom, static_cast<std::uint32_t>(top_),
+        static_cast<std::uint32_t>(count), first, Pending::lines, colour});
 }
 
 void Framebuffer::defer_text(int x, int y, std::string_view text, std::uint8_t colour) {
   if (y + 8 <= 0 || y >= height_) return;  // not a row of it on the screen
-  Pending p{};
-  p.kind = Pending::text;
-  p.colour = colour;
-  p.count = static_cast<std::uint32_t>(text.size());
-  p.first = static_cast<std::uint32_t>(text_.size());
-  p.base = static_cast<std::size_t>(top_);
-  p.last = scrolled_ + std::min(y + 7, height_ - 1);
-  p.x = x;
-  p.y = y;
+  const auto first = static_cast<std::uint32_t>(text_.size());
+  const int at[2] = {x, y};
+  text_.append(reinterpret_cast<const char*>(at), sizeof at);
   text_ += text;
-  push(p);
+  push({nullptr, scrolled_ + std::min(y + 7, height_ - 1), static_cast<std::uint32_t>(top_),
+        static_cast<std::uint32_t>(text.size()), first, Pending::text, colour});
 }
 
-void Framebuffer::push(const Pending& p) {
-  pending_.push_back(p);
+void Framebuffer::after_push() {
   if (!defer_) settle_pending();
-  else if (pending_.size() >= prune_at_ || lines_.size() >= prune_at_) keep_bounded();
+  else keep_bounded();
 }
 
 void Framebuffer::draw_pixels(const Pending& p) const {
@@ -140,10 +110,14 @@ void Framebuffer::settle_pending() const {
         top_ = static_cast<int>(p.base);
         draw_lines(*self, lines_.data() + p.first, p.count, p.colour);
         break;
-      case Pending::text:
+      case Pending::text: {
         top_ = static_cast<int>(p.base);
-        draw_text(*self, p.x, p.y, std::string_view(text_).substr(p.first, p.count), p.colour);
+        int at[2];
+        std::memcpy(at, text_.data() + p.first, sizeof at);
+        draw_text(*self, at[0], at[1], std::string_view(text_).substr(p.first + sizeof at, p.count),
+                  p.colour);
         break;
+      }
     }
   }
   top_ = top;
@@ -167,7 +141,7 @@ void Framebuffer::keep_bounded() {
       p.first = static_cast<std::uint32_t>(first);
     } else if (p.kind == Pending::text) {
       const std::size_t first = text.size();
-      text.append(text_, p.first, p.count);
+      text.append(text_, p.first, 2 * sizeof(int) + p.count);
       p.first = static_cast<std::uint32_t>(first);
     }
     pending_[kept++] = p;

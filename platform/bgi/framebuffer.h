@@ -67,7 +67,11 @@ class Framebuffer {
   // on it, the lowest in screen row `bottom`, `furthest` the greatest of at[]). `at` must
   // stay as it is until then: its owner calls settle() before changing or freeing it.
   void defer_pixels(const std::uint32_t* at, std::uint32_t count, std::uint32_t furthest,
-                    std::size_t from, int bottom, std::uint8_t colour);
+                    std::size_t from, int bottom, std::uint8_t colour) {
+    push({at, scrolled_ + bottom,
+          static_cast<std::uint32_t>(static_cast<std::size_t>(top_) * width_ + from), count,
+          furthest, Pending::pixels, colour});
+  }
   // Lines as draw_lines draws them, the lowest pixel of any in screen row `bottom` (>= 0).
   void defer_lines(const Line* lines, std::size_t count, int bottom, std::uint8_t colour);
   // Text as draw_text draws it.
@@ -93,20 +97,24 @@ class Framebuffer {
     return r >= height_ ? r - height_ : r;
   }
 
-  // One thing kept to do.
+  // One thing kept to do, in 32 bytes: there is one a glyph.
   struct Pending {
     enum Kind : std::uint8_t { pixels, blank, lines, text };
+    const std::uint32_t* at;  // pixels
+    std::int64_t last;        // the lowest row touched, counted from the first row ever shown
+    std::uint32_t base;       // pixels: ring index of the origin; blank: ring row of the first
+                              // row; lines, text: the ring's top when they were asked for
+    std::uint32_t count;      // pixels, rows, lines or characters
+    std::uint32_t first;      // pixels: the greatest of at[]; lines, text: where in the store
     Kind kind;
-    std::uint8_t colour;     // or the blank rows' fill
-    std::uint32_t count;     // pixels, rows, lines or characters
-    std::uint32_t first;     // pixels: the greatest of at[]; lines, text: where in the store
-    const std::uint32_t* at; // pixels
-    std::size_t base;        // pixels: ring index of the origin; blank: ring row of the first
-                             // row; lines, text: the ring's top when they were asked for
-    std::int64_t last;       // the lowest row touched, counted from the first row ever shown
-    int x, y;                // text: where
+    std::uint8_t colour;      // or the blank rows' fill
   };
-  void push(const Pending& p);
+  void push(const Pending& p) {
+    pending_.push_back(p);
+    if (!defer_ || pending_.size() >= prune_at_ || lines_.size() >= prune_at_) [[unlikely]]
+      after_push();
+  }
+  void after_push();
   void settle_pending() const;
   void draw_pixels(const Pending& p) const;
   void blank(const Pending& p, std::int64_t shown_from) const;
@@ -120,7 +128,7 @@ class Framebuffer {
   bool defer_ = true;
   mutable std::vector<Pending> pending_;
   mutable std::vector<Line> lines_;  // of the kept lines
-  mutable std::string text_;         // of the kept text
+  mutable std::string text_;         // of the kept text: x and y, then the characters
   static constexpr std::size_t min_prune = 4096, max_pending = 1 << 16;
   std::size_t prune_at_ = min_prune;  // the length of the lists that has them pruned
 };
