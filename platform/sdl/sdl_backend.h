@@ -53,7 +53,7 @@ class SdlBackend final : public Backend {
   void close_window();
   // True once the X connection has broken; the window then counts as closed, for good.
   bool notice_lost_display();
-  void paste(char* utf8);  // takes SDL's string and frees it
+  void paste(bool primary);  // the clipboard, or the primary selection
   void draw_text_grid(bool cursor);  // the 80x25 grid into text_pixels_
 
   State state_ = State::untried;
@@ -72,6 +72,7 @@ class SdlBackend final : public Backend {
   std::uint64_t last_pump_ = 0;
   std::uint64_t flash_until_ = 0;          // SDL_GetTicks64 at which the bell's flash ends
   bool shown_flash_ = false;
+  unsigned long x11_window_ = 0;            // the X window's id; 0 when not on X11
   bool lost_ = false;                      // the display connection broke: no SDL call is safe
 };
 
