@@ -54,7 +54,7 @@ void GlyphRasters::work_out(const RecordIndex& index, std::uint8_t code, Entry& 
   }
   e.right = right;
   e.bottom = bottom;
-  e.raster = {e.pixels, segments.size(), e.pixels.empty() ? 0u : e.pixels.back()};
+  e.raster = {e.pixels, segments.size(), e.pixels.empty() ? 0u : e.pixels.back(), std::max(0, bottom)};
   e.state = State::raster;
 }
 

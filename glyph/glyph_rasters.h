@@ -35,6 +35,7 @@ class GlyphRasters {
     std::span<const std::uint32_t> pixels;  // y * width + x of each pixel from the origin
     unsigned long lines;                    // the lines it stands for
     std::uint32_t furthest;                 // the greatest of pixels
+    int bottom;                             // the lowest row of a pixel, from the origin
   };
   // The pixels of `code` at origin (kx, ky), or null where it is to be drawn line by line.
   // Inline for a glyph already worked out at this size and screen: every glyph drawn asks.

@@ -105,7 +105,8 @@ TEST_F(GraphicsTest, LinesDrawTheSamePixelsAsStepByStepPlotting) {  // also as p
         // The list is drawn when the picture is looked at, so it must live until then.
         std::vector<std::uint32_t>& at = kept.emplace_back();
         bgi::line_pixels({l.x1, l.y1, l.x2, l.y2}, w, at);
-        bgi::pixels(at.data(), at.size(), *std::max_element(at.begin(), at.end()), 0, 1);
+        bgi::pixels(at.data(), at.size(), *std::max_element(at.begin(), at.end()), 0,
+                    std::max(l.y1, l.y2), 1);
       } else {
         bgi::line(l.x1, l.y1, l.x2, l.y2);
       }

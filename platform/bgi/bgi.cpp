@@ -213,13 +213,12 @@ void line_pixels(const Segment& l, int width, std::vector<std::uint32_t>& out) {
 }
 
 void pixels(const std::uint32_t* at, std::size_t count, std::uint32_t furthest, std::size_t from,
-            unsigned long lines) {
+            int bottom, unsigned long lines) {
   require_graphics();
   platform::Screen& s = the_screen;
   platform::Framebuffer& fb = s.framebuffer;
   // Drawn when the picture is next looked at, if it still shows by then.
-  fb.defer_pixels(at, static_cast<std::uint32_t>(count), furthest, from,
-                  static_cast<int>((from + furthest) / static_cast<std::size_t>(fb.width())), colour);
+  fb.defer_pixels(at, static_cast<std::uint32_t>(count), furthest, from, bottom, colour);
   if (lines == 0) return;
   s.changes += lines;
   platform::note_drawings(lines);
