@@ -48,6 +48,9 @@ Pictures run(platform::Adapter adapter, bool deferring, unsigned seed, const std
   testing_support::start_graphics(adapter);
   platform::Framebuffer& fb = platform::screen().framebuffer;
   fb.defer(deferring);
+  // Without the scrollback, which reads every row that scrolls off and so has the kept work
+  // done at every scroll: here it is to pile up.
+  fb.set_watcher(nullptr);
   fp = dos::fopen(path.c_str(), "r");
   EXPECT_NE(fp, nullptr);
   bgi::setcolor(2);
@@ -109,6 +112,7 @@ Pictures run(platform::Adapter adapter, bool deferring, unsigned seed, const std
   dos::fclose(fp);
   fp = nullptr;
   fb.defer(true);
+  fb.set_watcher(&platform::screen().memory);
   testing_support::stop_graphics();
   reset_globals();
   return pictures;

@@ -19,6 +19,7 @@ void Framebuffer::reset(int width, int height) {
 }
 
 void Framebuffer::clear(std::uint8_t colour) {
+  if (watcher_) watcher_->clearing(*this);
   // Everything kept to do is painted over.
   pending_.clear();
   lines_.clear();
@@ -29,6 +30,7 @@ void Framebuffer::clear(std::uint8_t colour) {
 
 void Framebuffer::scroll_up(int rows, std::uint8_t fill) {
   if (rows <= 0 || height_ == 0) return;
+  if (watcher_) watcher_->scrolling(*this, std::min(rows, height_));
   if (rows >= height_) {
     clear(fill);
     return;

@@ -27,6 +27,19 @@ struct Line {
 
 class Framebuffer {
  public:
+  // Told what is about to leave the picture (the scrollback and the text shadow keep it).
+  // A watcher that reads the rows does so through row(), which does what is kept first,
+  // so it sees the pixels exactly; the kept work is then done at every scroll.
+  class Watcher {
+   public:
+    virtual ~Watcher() = default;
+    // Rows 0..count-1 are about to scroll off the top.
+    virtual void scrolling(const Framebuffer& fb, int count) = 0;
+    // Every pixel is about to be cleared.
+    virtual void clearing(const Framebuffer& fb) = 0;
+  };
+  void set_watcher(Watcher* watcher) { watcher_ = watcher; }
+
   // Sets the size and clears every pixel to colour 0.
   void reset(int width, int height);
 
@@ -131,6 +144,7 @@ class Framebuffer {
   mutable std::string text_;         // of the kept text: x and y, then the characters
   static constexpr std::size_t min_prune = 4096, max_pending = 1 << 16;
   std::size_t prune_at_ = min_prune;  // the length of the lists that has them pruned
+  Watcher* watcher_ = nullptr;
 };
 
 // The graphics library's own drawing (platform/bgi/bgi.cpp), which the framebuffer calls for
