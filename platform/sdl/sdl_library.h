@@ -28,6 +28,7 @@ bool load_sdl(std::string& why);
   X(SDL_GetError) \
   X(SDL_GetPrimarySelectionText) \
   X(SDL_GetTicks64) \
+  X(SDL_GetWindowSize) \
   X(SDL_GetWindowSurface) \
   X(SDL_GetWindowWMInfo) \
   X(SDL_HideWindow) \
@@ -36,7 +37,9 @@ bool load_sdl(std::string& why);
   X(SDL_MapRGB) \
   X(SDL_PollEvent) \
   X(SDL_Quit) \
+  X(SDL_SetClipboardText) \
   X(SDL_SetHint) \
+  X(SDL_SetPrimarySelectionText) \
   X(SDL_SetWindowIcon) \
   X(SDL_SetWindowMinimumSize) \
   X(SDL_StartTextInput) \
@@ -61,6 +64,7 @@ ZARVIK_SDL_FUNCTIONS(ZARVIK_SDL_POINTER)
 #define SDL_GetError zarvik_SDL_GetError
 #define SDL_GetPrimarySelectionText zarvik_SDL_GetPrimarySelectionText
 #define SDL_GetTicks64 zarvik_SDL_GetTicks64
+#define SDL_GetWindowSize zarvik_SDL_GetWindowSize
 #define SDL_GetWindowSurface zarvik_SDL_GetWindowSurface
 #define SDL_GetWindowWMInfo zarvik_SDL_GetWindowWMInfo
 #define SDL_HideWindow zarvik_SDL_HideWindow
@@ -69,7 +73,9 @@ ZARVIK_SDL_FUNCTIONS(ZARVIK_SDL_POINTER)
 #define SDL_MapRGB zarvik_SDL_MapRGB
 #define SDL_PollEvent zarvik_SDL_PollEvent
 #define SDL_Quit zarvik_SDL_Quit
+#define SDL_SetClipboardText zarvik_SDL_SetClipboardText
 #define SDL_SetHint zarvik_SDL_SetHint
+#define SDL_SetPrimarySelectionText zarvik_SDL_SetPrimarySelectionText
 #define SDL_SetWindowIcon zarvik_SDL_SetWindowIcon
 #define SDL_SetWindowMinimumSize zarvik_SDL_SetWindowMinimumSize
 #define SDL_StartTextInput zarvik_SDL_StartTextInput
