@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xproto.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -64,6 +65,18 @@ int on_display_lost(Display*) {
 
 void after_display_lost(Display*, void*) {}
 
+// SDL's event wait wakes itself with an event sent to its window over a second connection.
+// One sent just before the window is destroyed at the end of the run can reach the server
+// after it, and the BadWindow that comes back would end the process (status 1) in the middle
+// of its shutdown. That error, and only that one, is harmless and passed over; every other
+// goes on to the handler SDL set.
+XErrorHandler sdl_error_handler = nullptr;
+
+int on_x_error(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return sdl_error_handler ? sdl_error_handler(display, error) : 0;
+}
+
 // SDL loads libX11 itself when it opens the window, so the hooks are taken from the library
 // already loaded; libX11 before 1.7 has no exit hook, and there Xlib still exits. The X
 // window's id, or 0 when SDL is not on X11.
@@ -73,6 +86,7 @@ unsigned long watch_display(SDL_Window* window) {
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
   void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
   if (!x11) return info.info.x11.window;
+  using SetErrorHandler = XErrorHandler (*)(XErrorHandler);
   using SetIoHandler = XIOErrorHandler (*)(XIOErrorHandler);
   using SetExitHandler = void (*)(Display*, XIOErrorExitHandler, void*);
   const auto set_io = reinterpret_cast<SetIoHandler>(::dlsym(x11, "XSetIOErrorHandler"));
@@ -80,6 +94,10 @@ unsigned long watch_display(SDL_Window* window) {
   if (set_io && set_exit) {
     set_io(on_display_lost);
     set_exit(info.info.x11.display, after_display_lost, nullptr);
+  }
+  if (const auto set_error = reinterpret_cast<SetErrorHandler>(::dlsym(x11, "XSetErrorHandler"))) {
+    const XErrorHandler previous = set_error(on_x_error);
+    if (previous != on_x_error) sdl_error_handler = previous;
   }
   ::dlclose(x11);  // SDL's own reference keeps it loaded
   return info.info.x11.window;
