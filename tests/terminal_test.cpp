@@ -243,20 +243,25 @@ TEST(TerminalRun, ANewSizeRedrawsTheWholePicture) {
   EXPECT_EQ(run.wait_exit(), 0);
 }
 
-// Over SSH without X forwarding, with ZARVIK_VIDEO unset: the terminal, without a word.
-TEST(TerminalRun, WithoutADisplayItIsTheChoiceOfAnUnsetZarvikVideo) {
-  const std::string root = testing_support::temp_dir("auto");
-  PtyRun run(environment(root, {{"ZARVIK_VIDEO", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""},
-                                {"SDL_VIDEODRIVER", ""}, {"ZARVIK_TERMINAL", "sixel"}}),
-             root);
-  ASSERT_TRUE(run.read_until("\033P0;1;0q\"1;1;")) << run.errors();  // the start screen
-  const std::size_t text_screen = run.output().size();
-  run.type("x");
-  ASSERT_TRUE(run.read_until("\033P0;1;0q", text_screen));  // the graphics screen
-  end_normally(run);
-  EXPECT_EQ(run.wait_exit(), 0) << run.errors();
-  expect_given_back(run);
-  EXPECT_EQ(run.errors(), "");
+// Over SSH without X forwarding, or with a DISPLAY left from elsewhere, and ZARVIK_VIDEO
+// unset: the terminal, without a word.
+TEST(TerminalRun, WithoutAWindowItIsTheChoiceOfAnUnsetZarvikVideo) {
+  for (const char* display : {"", ":31999"}) {
+    SCOPED_TRACE(std::string("DISPLAY=") + display);
+    const std::string root = testing_support::temp_dir("auto");
+    PtyRun run(environment(root, {{"ZARVIK_VIDEO", ""}, {"DISPLAY", display},
+                                  {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""},
+                                  {"ZARVIK_TERMINAL", "sixel"}}),
+               root);
+    ASSERT_TRUE(run.read_until("\033P0;1;0q\"1;1;")) << run.errors();  // the start screen
+    const std::size_t text_screen = run.output().size();
+    run.type("x");
+    ASSERT_TRUE(run.read_until("\033P0;1;0q", text_screen));  // the graphics screen
+    end_normally(run);
+    EXPECT_EQ(run.wait_exit(), 0) << run.errors();
+    expect_given_back(run);
+    EXPECT_EQ(run.errors(), "");
+  }
 }
 
 TEST(TerminalRun, WithoutATerminalGraphicsDoNotStart) {
