@@ -2,6 +2,7 @@
 // and terminal it runs in, what it refuses, keys, Ctrl+C, a closed window, and no zombies.
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -221,6 +222,50 @@ TEST_F(System, ClosingTheWindowStopsTheCommand) {
   // One that ignores the polite signals is killed after a grace period.
   fs::remove(tmp / "started");
   ASSERT_EQ(dos::system("trap '' HUP TERM; touch started; while :; do sleep 0.1; done"), 0);
+}
+
+// Ended: no such process, or one only waiting to be reaped by whoever adopted it.
+bool gone(pid_t pid) {
+  if (::kill(pid, 0) != 0) return true;
+  const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+TEST_F(System, WhatTheProcessorLeftBehindIsKilledAfterTheGrace) {
+  // The processor dies of the hang-up; what it started ignores SIGHUP and SIGTERM.
+  ScriptedWindow& w = window();
+  w.is_closed = [&] { return exists("started"); };
+  ASSERT_EQ(dos::system("sh -c 'trap \"\" HUP TERM; echo $$ > pid; touch started; exec sleep 30'; true"), 0);
+  const pid_t left = static_cast<pid_t>(std::atol(slurp(tmp / "pid").c_str()));
+  ASSERT_GT(left, 0);
+  bool ended = false;
+  for (int i = 0; i < 100 && !(ended = gone(left)); ++i) ::usleep(20000);
+  EXPECT_TRUE(ended) << "process " << left << " outlived the command";
+  if (!ended) ::kill(left, SIGKILL);
+}
+
+TEST_F(System, AStoppedCommandIsContinued) {
+  ::alarm(60);  // a hang ends the test run instead of holding it
+  // Headless: it goes on by itself.
+  ASSERT_EQ(dos::system("kill -STOP $$; touch after"), 0);
+  EXPECT_TRUE(exists("after"));
+  // In the window, Ctrl+C typed while it is stopped still interrupts it.
+  ScriptedWindow& w = window();
+  bool sent = false;
+  w.key = [&] {
+    const pid_t pid = static_cast<pid_t>(std::atol(slurp(tmp / "pid").c_str()));
+    const std::string stat = pid > 0 ? slurp("/proc/" + std::to_string(pid) + "/stat") : "";
+    const std::size_t close = stat.rfind(')');
+    const bool stopped = close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+    if (sent || !(stopped || exists("continued"))) return -1;
+    sent = true;
+    return 3;
+  };
+  ASSERT_EQ(dos::system("echo $$ > pid; kill -STOP $$; touch continued; sleep 30; touch late"), 0);
+  EXPECT_TRUE(sent);
+  EXPECT_FALSE(exists("late"));
+  ::alarm(0);
 }
 
 TEST_F(System, HookReplacesTheProcessor) {

@@ -134,6 +134,26 @@ TEST(TerminalRun, KeysAndPastesReachTheShell) {
   EXPECT_EQ(read_file(root + "/kept.txt"), "ac pasted");
 }
 
+TEST(TerminalRun, ASequenceThatIsNoKeyLosesNothing) {
+  // Intermediate bytes in a CSI sequence (libtermkey alone crashes on them), typed and
+  // inside a paste, while LIKHO holds an unfinished line.
+  const std::string root = testing_support::temp_dir("unknown");
+  PtyRun run(environment(root, {{"ZARVIK_TERMINAL", "symbols"}}), root);
+  ASSERT_TRUE(run.read_until("\033[38;2;"));
+  run.type("x");
+  run.read_for(200);
+  run.type("LIKHO kept.txt\r");
+  run.read_for(300);
+  run.type("ab\x1b[1 A\x1b[/P");
+  run.type("\x1b[200~c\x1b[1;2$Ad\x1b[201~");
+  run.read_for(200);
+  escape(run);
+  escape(run);
+  end_normally(run);
+  EXPECT_EQ(run.wait_exit(), 0) << run.errors();
+  EXPECT_EQ(read_file(root + "/kept.txt"), "abcd");
+}
+
 TEST(TerminalRun, ACommandGetsTheKeysAndCtrlCStopsIt) {
   const std::string root = testing_support::temp_dir("command");
   PtyRun run(environment(root, {{"ZARVIK_TERMINAL", "symbols"}}), root);

@@ -1,6 +1,7 @@
 // The command processor in a pseudo-terminal: start, feed keys, show output, reap.
 #include "platform/dos/system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend/backend.h"
@@ -109,7 +111,8 @@ std::vector<std::string> command_environment() {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int s : {SIGINT, SIGQUIT, SIGPIPE, SIGHUP, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD})
+  for (int s : {SIGINT, SIGQUIT, SIGPIPE, SIGHUP, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD,
+                SIGXFSZ})
     ::signal(s, SIG_DFL);
   ::execvpe(file, argv, envp);
   const int error = errno;
@@ -118,12 +121,53 @@ std::vector<std::string> command_environment() {
 }
 
 // True once the child has ended; it stays a zombie (its process group number cannot be
-// reused) until `reap`.
+// reused) until `reap`. A child that stopped (`kill -STOP $$`, or a signal from outside) is
+// continued with its whole group: nothing here could resume it later, and a Ctrl+C or a stop
+// sent to it would wait for ever.
 bool ended(pid_t pid) {
   siginfo_t info = {};
-  if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+  if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WSTOPPED | WNOHANG | WNOWAIT) != 0)
     return errno != EINTR;  // ECHILD: someone else reaped it
-  return info.si_pid == pid;
+  if (info.si_pid != pid) return false;
+  if (info.si_code != CLD_STOPPED) return true;
+  // The stop is taken (only the stop: WEXITED is not asked for), then undone.
+  siginfo_t taken = {};
+  ::waitid(P_PID, static_cast<id_t>(pid), &taken, WSTOPPED | WNOHANG);
+  ::kill(-pid, SIGCONT);
+  return false;
+}
+
+// Whether any process of the group `group` lives besides its leader `group` itself, which
+// has ended but is not reaped yet (so the group number is still the command's).
+bool others_in_group(pid_t group) {
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return false;
+  bool found = false;
+  while (const dirent* e = ::readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(e->d_name, &end, 10);
+    if (*end != '\0' || pid <= 0 || pid == group) continue;
+    char path[64], stat[512];
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    const ssize_t n = ::read(fd, stat, sizeof stat - 1);
+    ::close(fd);
+    if (n <= 0) continue;
+    stat[n] = '\0';
+    // pid (comm) state ppid pgrp ...: the name may hold anything, so the fields are counted
+    // from its last parenthesis.
+    const char* after = std::strrchr(stat, ')');
+    char state = 0;
+    long parent = 0, pgrp = 0;
+    if (after && std::sscanf(after + 1, " %c %ld %ld", &state, &parent, &pgrp) == 3 &&
+        pgrp == group && state != 'Z' && state != 'X') {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(proc);
+  return found;
 }
 
 void reap(pid_t pid) {
@@ -133,8 +177,9 @@ void reap(pid_t pid) {
 }
 
 // Keys typed while the command runs go to its terminal. An extended key (0, scan code) has
-// no byte on a dumb terminal and is dropped whole.
-void pass_keys(platform::Backend& b, int master, bool& skip_scan_code) {
+// no byte on a dumb terminal and is dropped whole. Ctrl+C reaches a stopped process of the
+// group too: it is continued to take the interrupt.
+void pass_keys(platform::Backend& b, int master, pid_t group, bool& skip_scan_code) {
   for (int k; (k = b.poll_key()) >= 0;) {
     if (skip_scan_code) {
       skip_scan_code = false;
@@ -143,6 +188,7 @@ void pass_keys(platform::Backend& b, int master, bool& skip_scan_code) {
     } else {
       const unsigned char c = static_cast<unsigned char>(k);
       [[maybe_unused]] const ssize_t n = ::write(master, &c, 1);  // full queue: key lost
+      if (c == 3) ::kill(-group, SIGCONT);
     }
   }
 }
@@ -258,6 +304,7 @@ int run_command(const char* line) {
       // hang-up would, and everything it started in its process group with it.
       ::kill(-pid, SIGHUP);
       ::kill(-pid, SIGTERM);
+      ::kill(-pid, SIGCONT);  // a stopped process takes them only once it runs
       stopping = true;
       kill_at = clock::now() + stop_grace;
     }
@@ -265,9 +312,10 @@ int run_command(const char* line) {
     // Ctrl+Break interrupts the command as Ctrl+C on its terminal would.
     if (!interrupted && platform::break_requested()) {
       ::kill(-pid, SIGINT);
+      ::kill(-pid, SIGCONT);
       interrupted = true;
     }
-    if (!headless && !stopping) pass_keys(b, master, skip_scan_code);
+    if (!headless && !stopping) pass_keys(b, master, pid, skip_scan_code);
     // While output keeps coming it is read at once; otherwise the wait is for output, for
     // the end of the command, or for idle_poll_ms to look at keys and the window again.
     Read r = data_last_time && terminal_open ? read_output(master) : Read::nothing;
@@ -283,6 +331,13 @@ int run_command(const char* line) {
     if (r != Read::data) b.tick();
   }
   if (exit_fd >= 0) ::close(exit_fd);
+  // The processor may end first (of the hang-up) and leave behind what it started, some of
+  // it deaf to SIGHUP and SIGTERM: the group gets the rest of the grace, then SIGKILL.
+  if (stopping) {
+    while (others_in_group(pid) && clock::now() < kill_at)
+      std::this_thread::sleep_for(std::chrono::milliseconds(idle_poll_ms));
+    ::kill(-pid, SIGKILL);
+  }
   if (!stopping) b.unread(unread_keys(kept_slave));
   close_fd(kept_slave);  // now the terminal hangs up as soon as the command's side is gone
 
