@@ -29,5 +29,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SDL2 is loaded when the window opens (platform/sdl/sdl_library.h), so the binary does not
 # name it and dpkg-shlibdeps cannot find it; the window needs 2.0.18 (SDL_GetTicks64).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.18)")
+# Devanagari in a command's output is drawn with Noto Sans Devanagari; without it, with the
+# shell's glyphs.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-noto-core)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)
