@@ -1,6 +1,6 @@
 # The Debian package, made by CPack from the install rules: `make deb` or `cpack -G DEB` in
 # the build directory gives zarvik_VERSION_ARCH.deb. Its library dependencies are found by
-# dpkg-shlibdeps in the binaries themselves.
+# dpkg-shlibdeps in the binaries themselves, but for SDL2 (below).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zarvik)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -26,6 +26,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION shells)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# SDL2 is loaded when the window opens (platform/sdl/sdl_library.h), so the binary does not
+# name it and dpkg-shlibdeps cannot find it; the window needs 2.0.18 (SDL_GetTicks64).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.18)")
 # Devanagari in a command's output is drawn with Noto Sans Devanagari; without it, with the
 # shell's glyphs.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-noto-core)
