@@ -32,5 +32,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # (SDL_GetTicks64), the terminal the releases it was built and tested with.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libsdl2-2.0-0 (>= 2.0.18), libchafa0 (>= 1.12), libtermkey1 (>= 0.22), libtinfo6")
+# Devanagari in a command's output is drawn with Noto Sans Devanagari; without it, with the
+# shell's glyphs.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-noto-core)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -118,14 +118,13 @@ class System : public ::testing::Test {
 
 std::vector<std::uint8_t> picture() { return platform::screen().framebuffer.linear(); }
 
-TEST_F(System, OutputReachesTheScreenThroughTheTeletype) {
-  ASSERT_EQ(dos::system("printf 'AB\\tC\\n\\033[1mX\\033[0m \\342\\224\\200\\n'"), 0);
+TEST_F(System, OutputReachesTheScreenThroughTheTerminal) {
+  ASSERT_EQ(dos::system("printf 'AB\\tC\\n\\033[31m\\033[0mX \\342\\224\\200\\n'"), 0);
   const std::vector<std::uint8_t> got = picture();
   EXPECT_EQ(platform::screen().graphics_tty.row(), 2);
   EXPECT_EQ(platform::screen().graphics_tty.column(), 0);
-  // The terminal turns each line feed into CR LF; everything else arrives as printed.
-  const std::vector<std::uint8_t> want =
-      picture_of("AB\tC\r\n\033[1mX\033[0m \xe2\x94\x80\r\n");
+  // The terminal turns each line feed into CR LF; a sequence acts and draws nothing itself.
+  const std::vector<std::uint8_t> want = picture_of("AB\tC\r\nX \xe2\x94\x80\r\n");
   EXPECT_EQ(got, want);
   EXPECT_NE(std::count(want.begin(), want.end(), platform::console_colour), 0);
 }
@@ -139,13 +138,13 @@ TEST_F(System, LongOutputArrivesWhole) {
   EXPECT_EQ(got, picture_of(bytes));
 }
 
-TEST_F(System, RunsInTheCurrentDirectoryOnADumbTerminalOfTheConsoleSize) {
+TEST_F(System, RunsInTheCurrentDirectoryOnAnXtermOfTheConsoleSize) {
   for (const auto& [adapter, rows] : {std::pair{platform::Adapter::vga, "30 80"},
                                       std::pair{platform::Adapter::ega, "25 80"}}) {
     start(platform::Video::headless, adapter);
     ASSERT_EQ(dos::chdir("\\DOCS"), 0);
     ASSERT_EQ(dos::system("pwd >where; echo $TERM >>where; stty size </dev/tty >>where"), 0);
-    EXPECT_EQ(slurp(tmp / "docs/where"), (tmp / "docs").string() + "\ndumb\n" + rows + "\n");
+    EXPECT_EQ(slurp(tmp / "docs/where"), (tmp / "docs").string() + "\nxterm-256color\n" + rows + "\n");
   }
 }
 
@@ -193,12 +192,13 @@ TEST_F(System, HeadlessStandardInputIsEmpty) {
 
 TEST_F(System, KeysTypedInTheWindowGoToTheCommand) {
   ScriptedWindow& w = window();
-  // Backspace erases on the terminal; an extended key (0, scan code) is dropped whole.
-  const std::string keys = std::string("abc\b\bx") + '\0' + char(72) + "y\r";
+  // Backspace erases on the terminal; an arrow arrives as xterm's sequence; an extended key
+  // the terminal has no sequence for (Alt+X: 0, 45) is dropped whole.
+  const std::string keys = std::string("abc\b\bx") + '\0' + char(45) + "y" + '\0' + char(72) + "\r";
   std::size_t next = 0;
   w.key = [&] { return next < keys.size() ? static_cast<unsigned char>(keys[next++]) : -1; };
   ASSERT_EQ(dos::system("read x; echo \"[$x]\" >got"), 0);
-  EXPECT_EQ(slurp(tmp / "got"), "[axy]\n");
+  EXPECT_EQ(slurp(tmp / "got"), "[axy\x1b[A]\n");
 }
 
 TEST_F(System, CtrlCInterruptsTheCommand) {
