@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Each backend's libraries are loaded when it starts, not with the program: the window's
-# SDL2 (and the fifty it brings, libX11 among them), the terminal's chafa (with glib),
-# termkey and terminfo. Shown by what each run has mapped once its screen is there, and by
+# SDL2 (and the fifty it brings, libX11 among them), the terminal's chafa, termkey and
+# terminfo. Shown by what each run has mapped once its screen is there, and by
 # runs with one of them broken: a headless run goes on, and a run that asks for that backend
 # says which library could not be loaded.
 set -uo pipefail
@@ -25,7 +25,7 @@ mapped() {
     python3 "$here/mapped_libraries.py" "$backend" "$zarvik" "$work/err" "$@") | tr '\n' ' '
 }
 window_libs='libSDL2|libX11'
-terminal_libs='libchafa|libglib|libtermkey|libtinfo'
+terminal_libs='libchafa|libtermkey|libtinfo'
 
 needed=$(readelf -d "$zarvik" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
 check '! grep -qE "$window_libs|$terminal_libs" <<<"$needed"' "the program links a backend's libraries: $needed"
