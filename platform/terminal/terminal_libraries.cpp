@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+#include "platform/backend/loaded_library.h"
+
 #define ZARVIK_TERMINAL_DEFINE(name) decltype(&::name) zarvik_##name = nullptr;
 ZARVIK_CHAFA_FUNCTIONS(ZARVIK_TERMINAL_DEFINE)
 ZARVIK_TERMKEY_FUNCTIONS(ZARVIK_TERMINAL_DEFINE)
@@ -16,36 +18,13 @@ namespace platform::terminal {
 
 namespace {
 
-struct Library {
-  const char* file;     // the soname the loader looks for
-  const char* purpose;  // what of the terminal needs it
-  const char* package;  // Debian's package of it
-  const char* version;  // the oldest release with every function used here
-};
-
 // glib's few functions (g_free and the like) are found through chafa's handle, which brings it.
-constexpr Library chafa{"libchafa.so.0", "the terminal's pictures need libchafa", "libchafa0",
-                        "1.12"};
-constexpr Library termkey{"libtermkey.so.1", "the terminal's keys need libtermkey",
-                          "libtermkey1", "0.22"};
-constexpr Library terminfo{"libtinfo.so.6", "the terminal's capabilities need terminfo",
-                           "libtinfo6", "6"};
-
-void* open_library(const Library& library, std::string& why) {
-  void* const handle = ::dlopen(library.file, RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* error = ::dlerror();
-    why = std::string(library.file) + " could not be loaded (" +
-          (error ? error : "no reason given") + "); " + library.purpose + " (Debian: " +
-          library.package + ")";
-  }
-  return handle;
-}
-
-std::string lacks(const Library& library, const char* function) {
-  return std::string(library.file) + " has no " + function + "; " + library.purpose + " " +
-         library.version + " or later";
-}
+constexpr LoadedLibrary chafa{"libchafa.so.0", "the terminal's pictures need libchafa",
+                              "libchafa0", "1.12"};
+constexpr LoadedLibrary termkey{"libtermkey.so.1", "the terminal's keys need libtermkey",
+                                "libtermkey1", "0.22"};
+constexpr LoadedLibrary terminfo{"libtinfo.so.6", "the terminal's capabilities need terminfo",
+                                 "libtinfo6", "6"};
 
 enum class State { untried, loaded, failed };
 State state = State::untried;
