@@ -108,6 +108,8 @@ TEST_F(CommandTerminal, EscapeSequencesActOnTheScreen) {
       {"back from the alternate screen", "abc\033[?1049h\033[5;5HZ\033[?1049ld",
        text(0, 0, U"abcd")},
       {"a title and a bell draw nothing", "\033]0;title\007\007x", text(0, 0, U"x")},
+      {"a character repeated", "ab\033[3bc", text(0, 0, U"abbbbc")},
+      {"nothing to repeat", "\033[5bx", text(0, 0, U"x")},
   };
   for (const Case& c : cases) {
     testing_support::start_graphics();
@@ -115,6 +117,20 @@ TEST_F(CommandTerminal, EscapeSequencesActOnTheScreen) {
     const std::vector<std::uint8_t> got = platform::screen().framebuffer.linear();
     const std::vector<std::uint8_t> want = picture_of(c.cells);
     EXPECT_TRUE(got == want) << c.what << ": " << first_difference(got, want);
+  }
+}
+
+// libvterm would loop for ever on a REP after a character of no width, or of width -1;
+// the output after it must still come.
+TEST_F(CommandTerminal, ARepeatWithNoWidthToStepEndsAndTheOutputGoesOn) {
+  for (const char* before : {"", "\xe2\x80\x8b", "\xcc\x81", "\xc2\x85", "a\x7f", "a\033c"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(before)));
+    testing_support::start_graphics();
+    print(std::string(before) + "\033[3b\r\nafter");
+    std::string all;
+    for (const auto& [row, items] : platform::screen().memory.shadow.rows())
+      for (const platform::ShadowItem& item : items) all += item.text;
+    EXPECT_NE(all.find("after"), std::string::npos) << all;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/backend/backend.h"
 #include "platform/bgi/palette.h"
 #include "platform/bgi/screen.h"
+#include "platform/dos/repeat_guard.h"
 #include "platform/dos/vterm_library.h"
 
 namespace dos {
@@ -58,6 +59,18 @@ struct CommandTerminal::State {
   std::uint64_t scrolls = 0;
   int fresh_rows = -1;    // the first row a whole-screen scroll just brought in, blank
   bool extended = false;  // a 0 came: the next key is a scan code
+  RepeatGuard repeat_guard;
+
+  // Bytes into libvterm, past the REPs that would hang it.
+  void input(const char* data, std::size_t size) {
+    for (std::size_t from = 0; from < size;) {
+      const std::size_t at = repeat_guard.next(data, size, from);
+      vterm_input_write(vt, data + from, at - from);
+      if (at == size) break;
+      vterm_input_write(vt, &RepeatGuard::cancel, 1);
+      from = at + 1;
+    }
+  }
 
   struct Look {
     std::uint8_t ink, paper;
@@ -277,12 +290,15 @@ CommandTerminal::CommandTerminal() : state_(std::make_unique<State>()) {
   vterm_screen_set_damage_merge(s.vscreen, VTERM_DAMAGE_CELL);
   vterm_screen_enable_altscreen(s.vscreen, 1);
   vterm_screen_reset(s.vscreen, 1);
-  // The command's output starts where the console's cursor stands.
+  // The parser starts afresh too (CAN ends a sequence the last command may have left
+  // open), then the command's output starts where the console's cursor stands.
+  s.repeat_guard.reset();
   const platform::Teletype& tty = s.screen.graphics_tty;
   const int row = std::clamp(tty.row(), 0, s.rows - 1);
   const int column = std::clamp(tty.column(), 0, s.columns - 1);
-  const std::string to = "\033[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-  vterm_input_write(s.vt, to.data(), to.size());
+  const std::string to =
+      "\x18\033[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+  s.input(to.data(), to.size());
   s.started = true;
 }
 
@@ -300,7 +316,7 @@ std::uint64_t CommandTerminal::scrolls() const { return state_->scrolls; }
 void CommandTerminal::write(const char* data, std::size_t size) {
   State& s = *state_;
   s.hide_cursor();
-  vterm_input_write(s.vt, data, size);
+  s.input(data, size);
   vterm_screen_flush_damage(s.vscreen);
   s.place_cursor();
 }
@@ -361,7 +377,7 @@ int CommandTerminal::finish() {
   if (s.alternate) {
     // A program that ended (or was stopped) on the alternate screen gives the picture back.
     static const char leave[] = "\033[?1049l";
-    vterm_input_write(s.vt, leave, sizeof leave - 1);
+    s.input(leave, sizeof leave - 1);
   }
   vterm_screen_flush_damage(s.vscreen);
   s.started = false;
