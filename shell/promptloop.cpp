@@ -5,6 +5,7 @@
 
 #include "commands/commands.h"
 #include "glyph/glyph.h"
+#include "glyph/preedit.h"
 #include "platform/bgi/bgi.h"
 #include "platform/dos/console.h"
 #include "platform/dos/drives.h"
@@ -97,6 +98,7 @@ void promptloop(std::int16_t* x, std::int16_t* y) {
   std::int16_t start = *x;  // where the prompt begins
   makeprompt(urprompt);
   showprompt(x, y, urprompt);
+  glyph::typing_at(*x, *y);
   int i = dos::getch();
   while (i != escape) {
     // Unlike the PC: a full line waits for Enter and is never submitted by itself (x at the
@@ -121,6 +123,7 @@ void promptloop(std::int16_t* x, std::int16_t* y) {
         showprompt(x, y, urprompt);
       }
     }
+    glyph::typing_at(*x, *y);
     i = dos::getch();
   }
 }

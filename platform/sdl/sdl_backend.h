@@ -13,6 +13,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/headless_backend.h"
+#include "platform/backend/scaled_picture.h"
 #include "platform/sdl/sdl_keys.h"
 
 namespace platform::sdl {
@@ -51,6 +52,7 @@ class SdlBackend final : public Backend {
   void close_window();
   void paste(char* utf8);  // takes SDL's string and frees it
   void draw_text_grid(bool cursor);  // the 80x25 grid into text_pixels_
+  void place_text_input(const Placement& at, int width, int height);
 
   State state_ = State::untried;
   std::string error_;         // why the window could not open
@@ -68,6 +70,9 @@ class SdlBackend final : public Backend {
   std::uint64_t last_pump_ = 0;
   std::uint64_t flash_until_ = 0;          // SDL_GetTicks64 at which the bell's flash ends
   bool shown_flash_ = false;
+  std::vector<std::uint8_t> preedit_saved_;  // the framebuffer under the drawn pre-edit
+  bool drawing_preedit_ = false;
+  SDL_Rect input_rect_ = {-1, -1, 0, 0};     // last told to SDL_SetTextInputRect
 };
 
 }  // namespace platform::sdl
