@@ -1,9 +1,10 @@
 # make run   builds ZARVIK and starts it in a window
 # make test  builds it and runs the whole test suite, then again under AddressSanitizer and
 #            UndefinedBehaviorSanitizer, then runs every fuzz target for a bounded time
-# make install    installs the programs, their data, manual pages, menu entry and icons
-#                 under PREFIX (/usr/local); DESTDIR, when set, goes in front of every path
-# make uninstall  removes what the last make install put there
+# make install    builds what it installs and installs the programs, their data, manual
+#                 pages, menu entry, icons and metadata under PREFIX (/usr/local); DESTDIR,
+#                 when set, goes in front of every path
+# make uninstall  removes what make install put there, and the directories it made
 # make deb        builds the Debian package $(BUILD)/zarvik_VERSION_ARCH.deb
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -32,17 +33,26 @@ build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# $(call quiet_build,TARGETS): the build of only those targets, its lines kept in
+# $(BUILD)/build.log and shown only when it fails. The log is removed first, so that one a
+# sudo make install left behind does not stop the next build of its owner.
+define quiet_build
+	@mkdir -p $(BUILD) && rm -f $(BUILD)/build.log
+	@{ cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo && \
+	   cmake --build $(BUILD) -j $(JOBS) --target $(1); } >$(BUILD)/build.log 2>&1 || \
+	  { cat $(BUILD)/build.log; echo "make: the build failed; its lines are above and in $(BUILD)/build.log" >&2; exit 1; }
+endef
+
 # A run that did not end well is reported here in one line instead of make's error dump,
-# and make itself then ends with status 0: 255 means no window could open (the shell has
-# said so on standard error before its banner), above 128 a signal ended the run.
-# Only the shell itself and what it needs are built for a run; tests and benchmarks wait for
-# make test and make bench.
+# and make itself then ends with status 0: 255 means nothing could show the screen (the
+# shell has said why on standard error before its banner), above 128 a signal ended the run.
+# Only the shell itself and what it needs are built for a run, quietly; tests and benchmarks
+# wait for make test and make bench.
 run: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target zarvik
+	$(call quiet_build,zarvik)
 	@status=0; ./$(BUILD)/zarvik || status=$$?; \
 	  if [ $$status -eq 255 ]; then \
-	    echo "make run: no window could open; ZARVIK_VIDEO=headless make run runs without one" >&2; \
+	    echo "make run: nothing could show the screen (the line above says why)" >&2; \
 	  elif [ $$status -gt 128 ]; then \
 	    echo "make run: zarvik ended by signal $$((status - 128)) (status $$status)" >&2; \
 	  elif [ $$status -ne 0 ]; then \
@@ -81,19 +91,34 @@ bench: build
 
 # The list of what was installed, DESTDIR included, is kept apart from CMake's own
 # install_manifest.txt, which every cmake --install and cpack of this build directory writes
-# again (the tests do both).
-INSTALLED = $(BUILD)/installed-files.txt
+# again (the tests do both). Beside it, the directories that make install made: an install
+# into an empty staging directory first shows every directory the files go into, and those
+# not there yet are the ones this install makes (added to those an earlier one made). Both
+# lists may be put elsewhere, as the test of these two targets does.
+INSTALLED ?= $(BUILD)/installed-files.txt
+INSTALLED_DIRS ?= $(BUILD)/installed-dirs.txt
 
-install: build
+install: deps
+	$(call quiet_build,installed)
+	@stage=$$(mktemp -d) && \
+	  DESTDIR="$$stage" cmake --install $(BUILD) --prefix "$(PREFIX)" >/dev/null && \
+	  { cd "$$stage" && find . -mindepth 1 -type d | sed 's|^\.||'; } | \
+	  while read -r dir; do [ -d "$(DESTDIR)$$dir" ] || echo "$(DESTDIR)$$dir"; done \
+	    >$(INSTALLED_DIRS).made; \
+	  status=$$?; rm -rf "$$stage"; exit $$status
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt >$(INSTALLED)
+	@cat $(INSTALLED_DIRS).made $$(test -f $(INSTALLED_DIRS) && echo $(INSTALLED_DIRS)) | \
+	  sort -u >$(INSTALLED_DIRS).new && mv $(INSTALLED_DIRS).new $(INSTALLED_DIRS) && \
+	  rm -f $(INSTALLED_DIRS).made
 
+# The directories are removed deepest first, each only when nothing is left in it.
 uninstall:
 	@test -f $(INSTALLED) || { echo "make uninstall: $(INSTALLED) is missing: nothing was installed from $(BUILD)"; exit 1; }
 	xargs -d '\n' rm -f -- <$(INSTALLED)
-	sed -n 's|/zarvik/[^/]*$$|/zarvik|p' $(INSTALLED) | sort -u | \
-	  while read -r dir; do [ ! -d "$$dir" ] || rmdir --ignore-fail-on-non-empty "$$dir"; done
-	rm -f $(INSTALLED)
+	@if [ -f $(INSTALLED_DIRS) ]; then sort -r $(INSTALLED_DIRS) | \
+	  while read -r dir; do [ ! -d "$$dir" ] || rmdir --ignore-fail-on-non-empty "$$dir"; done; fi
+	rm -f $(INSTALLED) $(INSTALLED_DIRS)
 
 deb: build
 	cd $(BUILD) && cpack -G DEB

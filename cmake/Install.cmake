@@ -1,10 +1,14 @@
 # Installation: the programs, their data, the manual pages, the desktop entry with its icons,
-# and the documents, where a Debian or FHS system keeps them. Included once every target
-# exists; cmake/Package.cmake makes a Debian package of the same rules.
+# the AppStream metadata and the documents, where a Debian or FHS system keeps them. Included
+# once every target exists; cmake/Package.cmake makes a Debian package of the same rules.
 include(GNUInstallDirs)
 
 set(ZARVIK_PACKAGE_MAINTAINER "ZARVIK developers <maintainers@users.noreply.c-seed-8a966f09.example>"
     CACHE STRING "Who the Debian package and its changelog name as maintainer")
+# The AppStream id is the reverse of a domain its publisher holds; the one the project has is
+# that of the maintainer's address above (a hyphen is not allowed, an underscore stands for it).
+set(ZARVIK_APPSTREAM_ID "example.c_seed_8a966f09.zarvik"
+    CACHE STRING "The AppStream component id, in reverse-DNS form")
 
 # Everything installed is read by all; directories are 0755 whatever the umask of the build.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -48,14 +52,35 @@ add_custom_command(
   COMMENT "Compressing the changelog")
 add_custom_target(install_files ALL DEPENDS ${man_archives} ${changelog}.gz)
 
-install(TARGETS zarvik zarvik-text glyphc glyphsheet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The AppStream metadata, with the id and the version put in.
+set(ZARVIK_METAINFO ${CMAKE_BINARY_DIR}/${ZARVIK_APPSTREAM_ID}.metainfo.xml)
+configure_file(${CMAKE_SOURCE_DIR}/data/zarvik.metainfo.xml.in ${ZARVIK_METAINFO} @ONLY)
+
+# What make install builds: what is installed, and nothing else (no tests, no benchmarks).
+add_custom_target(installed DEPENDS zarvik zarvik-text glyphc glyphsheet install_files)
+
+install(TARGETS zarvik zarvik-text RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# In bin/ the glyph tools carry the program's name, as generic words there would not; the
+# build tree keeps the short names. A renamed program is stripped here as the targets are.
+foreach(tool glyphc glyphsheet)
+  install(PROGRAMS $<TARGET_FILE:${tool}> DESTINATION ${CMAKE_INSTALL_BINDIR}
+          RENAME zarvik-${tool})
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\"
+                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/zarvik-${tool}\")
+    endif()")
+endforeach()
 install(FILES data/glyphs.txt data/data.dat data/keys.tsv docs/keyboard.md docs/keyboard.png
               docs/samples.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/zarvik)
 install(FILES ${man_archives} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES data/zarvik.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${ZARVIK_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES data/icons/zarvik.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 foreach(size 16 24 32 48 64 128 256)
   install(FILES data/icons/zarvik-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME zarvik.png)
 endforeach()
+# The licence is in copyright, in full, as Debian keeps it.
 install(FILES README.md docs/copyright ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -16,9 +16,12 @@ vowel signs placed against the letter before them. Its commands are
 romanised Hindustani words; every other line goes to the command
 processor, whose output appears on the same screen.
 
-It runs in a window of its own or headless, for scripts. zarvik-text turns
-files typed in its keys to and from UTF-8 Devanagari; glyphc and glyphsheet
-compile and show its glyphs.")
+It runs in a window of its own, in the terminal it is started from (over SSH
+too, as a sixel or kitty picture or in colour block symbols), or headless,
+for scripts; started without a setting it takes the window where there is a
+desktop and the terminal elsewhere. zarvik-text turns files typed in its keys
+to and from UTF-8 Devanagari; zarvik-glyphc and zarvik-glyphsheet compile and
+show its glyphs.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION shells)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

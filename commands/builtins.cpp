@@ -34,10 +34,22 @@ long read_number(const char* s) {
   return static_cast<long>(n);
 }
 
+constexpr int right_edge = 640;
+
+// Unlike the PC, whose lines went on past the right edge unseen (and, past 5,960 characters,
+// wrapped round to the left over the start of the line), a key whose advance would cross the
+// edge starts the next line, so no text of a file is hidden. A sign without advance stays on
+// the letter it was typed after.
 void show(Context& c, const std::string& keys) {
   for (const char k : keys) {
-    if (k == 10) nextline(c.x, c.y);
-    else drawchar(c.x, c.y, static_cast<std::uint8_t>(k));
+    const auto key = static_cast<std::uint8_t>(k);
+    if (k == 10) {
+      nextline(c.x, c.y);
+      continue;
+    }
+    if (const int advance = glyph::advance(key); advance > 0 && *c.x + advance > right_edge)
+      nextline(c.x, c.y);
+    drawchar(c.x, c.y, key);
   }
 }
 

@@ -50,7 +50,8 @@ void likho(Context& c);   // write a text file
 bool listing_command(const char* arg, char* out, int room);
 // Lists what the DOS path `arg` names (null: the current directory; a pattern in its last
 // part: the matching entries) into a new `urdir` in the current directory, lines at most 58
-// characters. False, with nothing run or written, when the drive layer finds nothing there.
+// characters. False, with nothing run or written, when the drive layer finds nothing there;
+// false too when the listing cannot be made or stored, and urdir is then as it was.
 bool write_listing(const char* arg);
 
 }  // namespace cmd

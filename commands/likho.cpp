@@ -16,15 +16,19 @@ constexpr int escape = 27, backspace = 8, enter = 13, extended = 0;
 constexpr int line_end_x = 620;
 constexpr int buf_room = 100;
 
-// Clears the band of the last glyph left of the cursor and steps back one full advance,
-// whatever that glyph's own advance was.
-void erase_last(Context& c) {
+constexpr int right_edge = 640;
+
+// Unlike the PC, which stepped back one full advance whatever the glyph's own advance was
+// (after vowel signs x went left of the line, and the text off the screen), Backspace clears
+// the line's band and draws its first `count` keys again from the line's start, as the
+// prompt's Backspace does.
+void redraw_line(Context& c, std::int16_t start, const unsigned char* buf, unsigned count) {
   bgi::setcolor(0);
-  const int x = *c.x;
-  const int left = static_cast<int>(x - 7.5 * static_cast<double>(size));
-  for (int k = 0; static_cast<double>(k) <= 12.0 * size; ++k) bgi::line(x, *c.y + k, left, *c.y + k);
+  for (int k = 0; static_cast<double>(k) <= 12.0 * size; ++k)
+    bgi::line(start, *c.y + k, right_edge - 1, *c.y + k);
   bgi::setcolor(static_cast<int>(clr));
-  *c.x = static_cast<std::int16_t>(*c.x - glyph::T(7.5));
+  *c.x = start;
+  for (unsigned j = 0; j < count; ++j) drawchar(c.x, c.y, buf[j]);
 }
 
 }  // namespace
@@ -38,12 +42,14 @@ void likho(Context& c) {
   }
   bool lost = false;  // some text did not reach the disk
   unsigned cp = 0;
+  std::int16_t start = *c.x;  // where the screen line begins
   // Ends the screen line: the codes typed on it become one line of the file.
   const auto end_line = [&] {
     if (cp > 0 && buf[cp - 1] == enter) buf[cp - 1] = 0;
     else buf[cp] = 0;
     cp = 0;
     nextline(c.x, c.y);
+    start = *c.x;
     // Each finished line goes to the system at once: a crash loses at most the line typed.
     if (dos::fputs(reinterpret_cast<const char*>(buf), fp1) == EOF ||
         dos::fputc(10, fp1) == EOF || dos::fflush(fp1) == EOF)
@@ -57,10 +63,7 @@ void likho(Context& c) {
       // file line short.
       dos::getch();
     } else if (i == backspace) {
-      if (cp > 0) {
-        erase_last(c);
-        --cp;
-      }
+      if (cp > 0) redraw_line(c, start, buf, --cp);
     } else {
       // 99 codes fill buf: a 100th starts the next line (an Enter takes the terminator's
       // place and ends this one as always), so no key is lost.

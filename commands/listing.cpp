@@ -78,28 +78,64 @@ bool what_to_list(const char* arg, int& dir, std::vector<std::string>& names) {
   return true;
 }
 
-// A new, empty regular file called `urdir` in the current directory, open for writing: made
-// beside it and renamed over the name, so a link, FIFO or device that was called urdir is
-// replaced itself and nothing it points to is opened. -1 when it cannot be made.
-int fresh_urdir() {
-  platform::Parent here = platform::open_parent("urdir");
-  if (here.fd < 0) return -1;
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = ".urdir." + std::to_string(::getpid()) + "." + std::to_string(attempt);
-    fd = ::openat(here.fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  0666);
-    if (fd < 0 && errno != EEXIST) break;
+// The new listing is written beside `urdir` and renamed over it only once it is whole, so a
+// FEH that fails leaves the listing before it as it was; and a link, FIFO or device that was
+// called urdir is replaced itself, nothing it points to ever opened.
+struct NewUrdir {
+  platform::Parent here;   // the current directory and the name urdir has in it
+  std::string temporary;   // the listing being written
+  int fd = -1;             // open on `temporary`
+  bool placeholder = false;  // an empty urdir made only to be seen in the listing
+  ino_t placeholder_inode = 0;
+
+  // -1 in `fd` when nothing can be written here.
+  NewUrdir() : here(platform::open_parent("urdir")) {
+    if (here.fd < 0) return;
+    // A listing of the current directory shows urdir, as a redirection made it before `dir`
+    // ran; where there is none yet, an empty one stands in until the listing replaces it.
+    struct stat st;
+    if (::fstatat(here.fd, here.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+      const int made = ::openat(here.fd, here.name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (made >= 0) {
+        placeholder = ::fstat(made, &st) == 0;
+        placeholder_inode = st.st_ino;
+        ::close(made);
+      }
+    }
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      temporary = ".urdir." + std::to_string(::getpid()) + "." + std::to_string(attempt);
+      fd = ::openat(here.fd, temporary.c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd < 0 && errno != EEXIST) break;
+    }
   }
-  if (fd >= 0 && ::renameat(here.fd, temporary.c_str(), here.fd, here.name.c_str()) != 0) {
-    ::close(fd);
-    ::unlinkat(here.fd, temporary.c_str(), 0);
+  NewUrdir(const NewUrdir&) = delete;
+  NewUrdir& operator=(const NewUrdir&) = delete;
+
+  // Puts the written listing in place; false (and the old urdir kept) when it cannot be.
+  bool commit() {
+    const bool closed = ::close(fd) == 0;
     fd = -1;
+    if (!closed || ::renameat(here.fd, temporary.c_str(), here.fd, here.name.c_str()) != 0)
+      return false;
+    placeholder = false;
+    temporary.clear();
+    return true;
   }
-  ::close(here.fd);
-  return fd;
-}
+
+  ~NewUrdir() {
+    if (fd >= 0) ::close(fd);
+    if (here.fd < 0) return;
+    if (!temporary.empty()) ::unlinkat(here.fd, temporary.c_str(), 0);
+    // The stand-in goes again, unless something else has taken its name meanwhile.
+    struct stat st;
+    if (placeholder && ::fstatat(here.fd, here.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        st.st_ino == placeholder_inode && st.st_size == 0)
+      ::unlinkat(here.fd, here.name.c_str(), 0);
+    ::close(here.fd);
+  }
+};
 
 bool write_all(int fd, const std::string& text) {
   for (std::size_t done = 0; done < text.size();) {
@@ -127,13 +163,11 @@ bool write_listing(const char* arg) {
   int dir = -1;
   std::vector<std::string> names;
   if (!what_to_list(arg, dir, names)) return false;
-  // urdir is there before the listing is made, as a redirection would have made it, so a
-  // listing of the current directory shows it.
-  const int out = fresh_urdir();
+  NewUrdir out;
   std::string listing, why;
-  bool ok = out >= 0 && platform::list_directory(dir, names, listing_width, listing, why) &&
-            write_all(out, listing);
-  if (out >= 0 && ::close(out) != 0) ok = false;
+  const bool ok = out.fd >= 0 &&
+                  platform::list_directory(dir, names, listing_width, listing, why) &&
+                  write_all(out.fd, listing) && out.commit();
   ::close(dir);
   return ok;
 }

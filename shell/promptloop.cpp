@@ -31,21 +31,20 @@ int longest_prompt() { return right_edge / glyph::T(7.5) - typing_room; }
 // shows the drive, "..." and the tail of the path, from a backslash where one falls in it,
 // so that a deep directory can still be left.
 void makeprompt(char* urprompt) {
-  char cwd[4096];
-  if (!dos::getcwd(cwd, sizeof cwd)) std::strcpy(cwd, "?:\\");
+  std::string cwd = dos::current_directory();
+  if (cwd.empty()) cwd = "?:\\";
   // A directory named in UTF-8 Devanagari is shown as the keys that draw it (never more
   // bytes than the name), so its prompt looks like that of a folder named in keys.
-  const std::string shown = platform::display_keys(cwd);
-  if (shown.size() < sizeof cwd) std::memcpy(cwd, shown.c_str(), shown.size() + 1);
-  const std::size_t len = std::strlen(cwd);
+  cwd = platform::display_keys(cwd);
+  const std::size_t len = cwd.size();
   const std::size_t longest = static_cast<std::size_t>(longest_prompt());  // < prompt_room
   if (len + 2 <= longest) {
-    std::memcpy(urprompt, cwd, len + 1);
+    std::memcpy(urprompt, cwd.c_str(), len + 1);
   } else {
     const std::size_t tail_room = longest - 3 - 3 - 2;  // "C:\", "...", "\>"
-    const char* tail = cwd + len - tail_room;
+    const char* tail = cwd.c_str() + len - tail_room;
     if (const char* part = std::strchr(tail, '\\')) tail = part;
-    std::memcpy(urprompt, cwd, 3);
+    std::memcpy(urprompt, cwd.c_str(), 3);
     std::memcpy(urprompt + 3, "...", 3);
     std::strcpy(urprompt + 6, tail);
   }

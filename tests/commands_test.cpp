@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,49 @@ TEST_F(Dispatch, FehListsWhatItsArgumentNamesOnTheDrive) {
   }
 }
 
+// A pattern matching more names than one `dir` can take (their text is larger than what exec
+// takes, ARG_MAX) lists them all, in order; a listing that fails keeps the urdir before it.
+TEST_F(Dispatch, FehListsAnyNumberOfNamesAndAFailureKeepsUrdir) {
+  constexpr int count = 50000;  // 50000 names of 49 characters: 2.5 MB
+  ::mkdir((root + "/many").c_str(), 0755);
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    names.push_back("many_" + std::string(38, 'n') + std::to_string(100000 + i));
+    write_file(root + "/many/" + names.back(), "");
+  }
+  ASSERT_EQ(dos::chdir("many"), 0);
+  write_file(root + "/many/urdir", "the listing before\n");
+  run("FEH MANY*");
+  ASSERT_FALSE(colours().empty());
+  EXPECT_EQ(colours().front(), 2) << "the failure message, not the listing";
+  const std::string listing = read_file(root + "/many/urdir");
+  std::size_t at = 0;
+  for (const std::string& name : names) {
+    at = listing.find(name, at);
+    ASSERT_NE(at, std::string::npos) << name << " is not listed after the name before it";
+  }
+
+  // `dir` cannot be run: the failure message, and urdir as it was (or still missing).
+  const std::string path = std::getenv("PATH");
+  ::setenv("PATH", "/nonexistent", 1);
+  for (const bool existed : {true, false}) {
+    if (existed) write_file(root + "/many/urdir", "the listing before\n");
+    else ::unlink((root + "/many/urdir").c_str());
+    calls.clear();
+    run("FEH");
+    EXPECT_EQ(origins().size(), 22u);
+    EXPECT_EQ(colours().front(), 4);
+    EXPECT_EQ(read_file(root + "/many/urdir"), existed ? "the listing before\n" : "");
+    EXPECT_EQ(::access((root + "/many/urdir").c_str(), F_OK) == 0, existed);
+  }
+  ::setenv("PATH", path.c_str(), 1);
+  // Nothing of the attempts is left beside it.
+  int others = 0;
+  for (const auto& e : std::filesystem::directory_iterator(root + "/many"))
+    if (e.path().filename().string().rfind("many_", 0) != 0) ++others;
+  EXPECT_EQ(others, 0);
+}
+
 // The real command processor: the listing lands in the current directory, and nothing in
 // FEH's argument can start a second command.
 TEST_F(Dispatch, FehRunsTheListingInTheCurrentDirectory) {
@@ -250,6 +295,32 @@ TEST_F(Dispatch, ZhapShowsAFileWithALineAdvanceAtEachLineFeed) {
     EXPECT_EQ(origins(), c.origins) << c.what;
     EXPECT_EQ(fp1, nullptr) << c.what;  // closed again
   }
+}
+
+// A line wider than the screen goes on at the start of the next one: 58 full advances or 128
+// half ones to a line, at any length (x never wraps round), and a sign stays on its letter.
+TEST_F(Dispatch, ZhapFoldsALongLineAtTheRightEdge) {
+  const auto columns = [this](const std::string& text) {
+    write_file(root + "/long.txt", text);
+    calls.clear();
+    x = 0;
+    y = 0;
+    run("ZHAP long.txt");
+    std::vector<int> xs;
+    for (const auto& [ox, oy] : origins()) xs.push_back(ox);
+    return xs;
+  };
+  const std::vector<int> letters = columns(std::string(7000, 'b'));
+  ASSERT_EQ(letters.size(), 7000u);
+  for (std::size_t i = 0; i < letters.size(); ++i) ASSERT_EQ(letters[i], i % 58 * 11) << i;
+  const std::vector<int> halves = columns(std::string(300, 'a'));
+  ASSERT_EQ(halves.size(), 300u);
+  for (std::size_t i = 0; i < halves.size(); ++i) ASSERT_EQ(halves[i], i % 128 * 5) << i;
+  std::string signed_letters;
+  for (int i = 0; i < 100; ++i) signed_letters += "ke";
+  const std::vector<int> with_signs = columns(signed_letters);
+  ASSERT_EQ(with_signs.size(), 200u);
+  for (std::size_t i = 0; i < 100; ++i) EXPECT_EQ(with_signs[2 * i], i % 58 * 11) << i;
 }
 
 TEST_F(Dispatch, ZhapOfEveryByteValueDrawsEachOnce) {

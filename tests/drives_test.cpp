@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,9 +11,11 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/dos/drives.h"
 #include "platform/dos/textfile.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -246,6 +249,86 @@ TEST_F(Drives, NoPathLeavesItsDrive) {
   EXPECT_EQ(dos::fopen("\\..\\outside\\new.txt", "w"), nullptr);
   EXPECT_FALSE(fs::exists(tmp / "outside/new.txt"));
   EXPECT_EQ(platform::host_path("link\\..\\readme.txt", false), (tmp / "c/readme.txt").string());
+}
+
+}  // namespace
+
+namespace {
+
+// `levels` directories of 20 characters, each in the one before, below the host directory
+// `top`, made and removed through handles: no path reaches the bottom of such a tree.
+std::string level_name(int i) { return "level" + std::string(13, '_') + std::to_string(100 + i); }
+
+void make_chain(const std::string& top, int levels) {
+  int fd = ::open(top.c_str(), O_PATH | O_DIRECTORY);
+  for (int i = 0; i < levels && fd >= 0; ++i) {
+    ::mkdirat(fd, level_name(i).c_str(), 0755);
+    const int next = ::openat(fd, level_name(i).c_str(), O_PATH | O_DIRECTORY);
+    ::close(fd);
+    fd = next;
+  }
+  if (fd >= 0) ::close(fd);
+}
+
+void remove_chain(const std::string& top, int levels) {
+  std::vector<int> fds = {::open(top.c_str(), O_PATH | O_DIRECTORY)};
+  for (int i = 0; i + 1 < levels; ++i)
+    fds.push_back(::openat(fds.back(), level_name(i).c_str(), O_PATH | O_DIRECTORY));
+  for (int i = levels - 1; i >= 0; --i) {
+    ::unlinkat(fds[static_cast<std::size_t>(i)], level_name(i).c_str(), AT_REMOVEDIR);
+    ::close(fds[static_cast<std::size_t>(i)]);
+  }
+}
+
+TEST_F(Drives, ATreeDeeperThanPathMaxIsEnteredAndLeft) {
+  constexpr int levels = 220;  // 220 names of 20 characters: 4620 bytes of path
+  make_chain(tmp / "c/docs", levels);
+  std::string dos_path = "C:\\docs", path_from_root = "\\docs";
+  ASSERT_EQ(dos::chdir("docs"), 0);
+  for (int i = 0; i < levels; ++i) {
+    ASSERT_EQ(dos::chdir(level_name(i).c_str()), 0) << i;
+    dos_path += "\\" + level_name(i);
+    path_from_root += "\\" + level_name(i);
+  }
+  EXPECT_EQ(dos::current_directory(), dos_path);
+  EXPECT_GT(dos_path.size(), std::size_t{PATH_MAX});
+  // A file at the bottom is written and read through the handle of the current directory.
+  dos::File* f = dos::fopen("deep.txt", "w");
+  ASSERT_NE(f, nullptr);
+  dos::fputs("bottom\n", f);
+  dos::fclose(f);
+  EXPECT_EQ(read_all("deep.txt"), "bottom\n");
+
+  // ".." goes up one level, taking the path again from the root.
+  struct stat here, expected;
+  ASSERT_EQ(dos::chdir(".."), 0);
+  dos_path.erase(dos_path.rfind('\\'));
+  EXPECT_EQ(dos::current_directory(), dos_path);
+  ASSERT_EQ(::stat(".", &here), 0);
+  ASSERT_EQ(dos::chdir("\\"), 0);
+  // The whole path from the root at once, and a file named by it.
+  ASSERT_EQ(dos::chdir(path_from_root.c_str()), 0);
+  EXPECT_EQ(read_all((path_from_root + "\\deep.txt").c_str()), "bottom\n");
+  ASSERT_EQ(dos::chdir(".."), 0);
+  ASSERT_EQ(::stat(".", &expected), 0);
+  EXPECT_EQ(here.st_ino, expected.st_ino);
+
+  // The prompt shows the tail of the path, not a lost directory.
+  char urprompt[150];
+  makeprompt(urprompt);
+  EXPECT_EQ(std::string(urprompt), "C:\\..." + dos_path.substr(dos_path.size() - 20) + "\\>");
+
+  ASSERT_EQ(dos::chdir("\\"), 0);
+  // The file at the bottom goes with the tree.
+  int bottom = ::open((tmp / "c/docs").c_str(), O_PATH | O_DIRECTORY);
+  for (int i = 0; i < levels; ++i) {
+    const int next = ::openat(bottom, level_name(i).c_str(), O_PATH | O_DIRECTORY);
+    ::close(bottom);
+    bottom = next;
+  }
+  EXPECT_EQ(::unlinkat(bottom, "deep.txt", 0), 0);
+  ::close(bottom);
+  remove_chain(tmp / "c/docs", levels);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <string>
 
@@ -73,6 +74,42 @@ TEST(Faults, AHugeFileIsShownInBlocks) {
   const testing_support::Run r = run_in(root, "xZHAP huge.txt\recho done > done.txt\r\x1bx");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_file(root + "/done.txt"), "done\n");
+}
+
+// With ZARVIK_VIDEO unset and neither a window nor a terminal, the run ends at once in one
+// line that names the settings that would run, instead of waiting at a start screen that
+// nobody sees.
+TEST(Faults, NoWindowAndNoTerminalEndAtOnceWithOneLine) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> env;
+    const char* reason;
+  } cases[] = {
+      {"no display", {{"DISPLAY", ""}}, "(DISPLAY is not set)"},
+      {"a display that is not there", {{"DISPLAY", ":31999"}}, "(SDL: "},
+      {"a wrong setting is as none", {{"DISPLAY", ""}, {"ZARVIK_VIDEO", "window"}},
+       "(DISPLAY is not set)"},
+  };
+  for (Case& c : cases) {
+    c.env.emplace("ZARVIK_VIDEO", "");
+    c.env.emplace("WAYLAND_DISPLAY", "");
+    c.env.emplace("SDL_VIDEODRIVER", "");
+    const testing_support::Run r = run_zarvik("xx", c.env);
+    EXPECT_EQ(r.status, 255) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;  // not even the banner
+    std::string line = r.err;
+    if (c.env["ZARVIK_VIDEO"] == "window") {  // the wrong value is said first
+      ASSERT_EQ(line.rfind("zarvik: ZARVIK_VIDEO=window is not sdl", 0), 0u) << line;
+      line.erase(0, line.find('\n') + 1);
+    }
+    EXPECT_EQ(line.rfind(std::string("zarvik: no window can open ") + c.reason, 0), 0u)
+        << c.what << ": " << line;
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << c.what << ": " << line;
+    EXPECT_NE(line.find("standard input and output are not a terminal; ZARVIK_VIDEO=terminal "
+                        "draws in one, ZARVIK_VIDEO=headless runs without either"),
+              std::string::npos)
+        << c.what << ": " << line;
+  }
 }
 
 TEST(Faults, NoDisplayStopsWithTheGraphicsErrorAndSaysWhy) {

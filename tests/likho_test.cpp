@@ -79,27 +79,37 @@ TEST_F(Likho, KeysRunningOutSaveEverythingTyped) {
   EXPECT_EQ(read_file(root + "/note.txt"), "first\r\nsec");
 }
 
-TEST_F(Likho, BackspaceErasesTheWholeBandAndStepsBack11) {
-  bgi::set_recorder(nullptr);  // pixels, not calls
-  start("kke\b\x1b");
-  bgi::set_recorder(nullptr);
-  x = 0;
-  y = 40;
-  run("LIKHO note.txt");
-  EXPECT_EQ(x, 11);
-  // The band covers x 10..22 (22 - 12) over 19 rows from y: nothing of the second k and the
-  // sign on it is left there, while the first k's stroke at x 0..1 stays.
-  const platform::Framebuffer& fb = platform::screen().framebuffer;
-  for (int row = 40; row <= 58; ++row)
-    for (int col = 11; col <= 22; ++col) EXPECT_EQ(fb.get(col, row), 0) << col << "," << row;
-  EXPECT_NE(fb.get(0, 40), 0);
+// Backspace draws the line again from its keys: the picture and the cursor are those of the
+// keys left, whatever advance the erased ones had.
+TEST_F(Likho, BackspaceLeavesTheLineOfTheKeysItHolds) {
+  const struct {
+    const char* what;
+    std::string keys, same_as;
+  } cases[] = {
+      {"a consonant", "kl\b", "k"},
+      {"a vowel sign without advance", "kke\b", "kk"},
+      {"half advances", "aaaa\b\b\b\bKHaNI", "KHaNI"},
+      {"a sign below", "ku\bl", "kl"},
+      {"everything", "abc\b\b\b", ""},
+      {"at the start of the line", "e\b", ""},
+      {"on the second line", "kk\rKHae\b\bI", "kk\rKHI"},
+  };
+  auto picture = [this](const std::string& keys) {
+    start(keys + "\x1b");
+    draw_real_glyphs();
+    x = 0;
+    y = 40;
+    run("LIKHO note.txt");
+    return std::pair{platform::screen().framebuffer.linear(), x};
+  };
+  for (const auto& c : cases) {
+    const auto [pixels, at] = picture(c.keys);
+    const auto [want_pixels, want_at] = picture(c.same_as);
+    EXPECT_EQ(at, want_at) << c.what;
+    EXPECT_GE(at, 0) << c.what;
+    EXPECT_TRUE(pixels == want_pixels) << c.what;
+  }
   EXPECT_EQ(bgi::getcolor(), 2);  // the drawing colour is back
-}
-
-TEST_F(Likho, BackspaceAtTheLineStartCanGoLeftOfTheScreen) {
-  start("e\b\x1b");
-  run("LIKHO note.txt");
-  EXPECT_EQ(x, -11);
 }
 
 TEST_F(Likho, ANameThatCannotBeCreatedGivesOnlyTheMessageAndReadsNoKey) {

@@ -189,6 +189,22 @@ TEST(TerminalRun, ANewSizeRedrawsTheWholePicture) {
   EXPECT_EQ(run.wait_exit(), 0);
 }
 
+// Over SSH without X forwarding, with ZARVIK_VIDEO unset: the terminal, without a word.
+TEST(TerminalRun, WithoutADisplayItIsTheChoiceOfAnUnsetZarvikVideo) {
+  const std::string root = testing_support::temp_dir("auto");
+  PtyRun run(environment(root, {{"ZARVIK_VIDEO", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""},
+                                {"SDL_VIDEODRIVER", ""}, {"ZARVIK_TERMINAL", "sixel"}}),
+             root);
+  ASSERT_TRUE(run.read_until("\033P0;1;0q\"1;1;")) << run.errors();  // the start screen
+  const std::size_t text_screen = run.output().size();
+  run.type("x");
+  ASSERT_TRUE(run.read_until("\033P0;1;0q", text_screen));  // the graphics screen
+  end_normally(run);
+  EXPECT_EQ(run.wait_exit(), 0) << run.errors();
+  expect_given_back(run);
+  EXPECT_EQ(run.errors(), "");
+}
+
 TEST(TerminalRun, WithoutATerminalGraphicsDoNotStart) {
   const testing_support::Run r = testing_support::run_zarvik("xx", {{"ZARVIK_VIDEO", "terminal"}});
   EXPECT_EQ(r.status, 255);

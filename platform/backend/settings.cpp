@@ -22,7 +22,9 @@ Settings read_settings(std::ostream& errors) {
     if (v == "sdl") s.video = Video::sdl;
     else if (v == "terminal") s.video = Video::terminal;
     else if (v == "headless") s.video = Video::headless;
-    else errors << "zarvik: ZARVIK_VIDEO=" << v << " is not sdl, terminal or headless; using sdl\n";
+    else
+      errors << "zarvik: ZARVIK_VIDEO=" << v
+             << " is not sdl, terminal or headless; choosing as when it is unset\n";
   }
   if (const std::string v = env("ZARVIK_ADAPTER"); !v.empty()) {
     if (v == "vga") s.adapter = Adapter::vga;

@@ -6,13 +6,15 @@
 
 namespace platform {
 
-enum class Video { sdl, terminal, headless };
+// automatic (ZARVIK_VIDEO unset): the window when one opens, else the terminal when standard
+// input and output are one.
+enum class Video { automatic, sdl, terminal, headless };
 // How the terminal backend draws: chafa's detection of the terminal, or one forced.
 enum class TerminalGraphics { detect, sixel, kitty, symbols };
 enum class Adapter { vga, ega };
 
 struct Settings {
-  Video video = Video::sdl;
+  Video video = Video::automatic;
   Adapter adapter = Adapter::vga;
   int scale = 2;
   TerminalGraphics terminal = TerminalGraphics::detect;

@@ -57,6 +57,11 @@ void request_stop() {
   wake_waiters();
 }
 
+void request_hangup() {
+  if (!stopping.exchange(true)) stopped_by.store(SIGHUP);
+  wake_waiters();
+}
+
 int stop_descriptor() { return wake[0]; }
 
 void set_stop_hook(StopHook h) { hook.store(h); }

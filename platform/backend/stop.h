@@ -23,6 +23,9 @@ int stop_signal();
 
 // Asks for a stop without a signal: the window was closed.
 void request_stop();
+// Asks for a stop that ends the run as a hangup would (status 129): the window's display went
+// away under it, as a terminal hangs up when its line drops.
+void request_hangup();
 
 // A descriptor that is readable once a stop has been asked for, for poll() beside input;
 // -1 until catch_stop_signals.

@@ -23,7 +23,8 @@ constexpr std::uint64_t beneath = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
 // means what it says.
 constexpr std::uint64_t in_root = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
 
-// openat2(2) of `path` beneath the handle `dir` (O_CLOEXEC added), -1 with errno on failure.
+// openat2(2) of `path` beneath the handle `dir` (O_CLOEXEC added), -1 with errno on failure;
+// a path of any length.
 int open_beneath(int dir, const std::string& path, int flags, mode_t mode, std::uint64_t resolve);
 // A copy of a handle, -1 for -1.
 int duplicate(int fd);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <iostream>
 
@@ -19,14 +20,15 @@ namespace platform::drives {
 // Opening beneath a directory handle
 // ---------------------------------------------------------------------------------------
 
+namespace {
+
 // openat2(2); glibc has no wrapper for it. A kernel without it gets one line on standard
 // error, once, and every open fails: a check-then-open in its place could be raced outside.
-int open_beneath(int dir, const std::string& path, int flags, mode_t mode, std::uint64_t resolve) {
+int open_once(int dir, const char* name, int flags, mode_t mode, std::uint64_t resolve) {
   open_how how = {};
   how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
   how.mode = (flags & O_CREAT) ? mode : 0;
   how.resolve = resolve;
-  const char* name = path.empty() ? "." : path.c_str();
   // EAGAIN: a rename elsewhere raced a `..`; the kernel asks for another try.
   int fd = -1;
   for (int tries = 0; tries < 64; ++tries) {
@@ -41,6 +43,32 @@ int open_beneath(int dir, const std::string& path, int flags, mode_t mode, std::
     said = true;
     errno = ENOSYS;
   }
+  return fd;
+}
+
+}  // namespace
+
+// A path longer than the kernel takes in one call (PATH_MAX) is opened piece by piece, each
+// piece of whole names beneath the directory the one before it opened, so a tree of any depth
+// stays reachable. Beneath a piece the rules are the same, except that on a drive whose root
+// is the host's root the later pieces resolve as plain paths (nothing lies outside anyway, and
+// an absolute link still means the host's root). A link in a later piece that climbs above
+// its piece's start is refused (EXDEV), as one climbing above the current directory is.
+int open_beneath(int dir, const std::string& path, int flags, mode_t mode, std::uint64_t resolve) {
+  if (path.size() < PATH_MAX)
+    return open_once(dir, path.empty() ? "." : path.c_str(), flags, mode, resolve);
+  const std::size_t cut = path.rfind('/', PATH_MAX - 1);
+  if (cut == std::string::npos || cut == 0) {
+    errno = ENAMETOOLONG;  // one name longer than the kernel takes: no file system has it
+    return -1;
+  }
+  const int piece = open_once(dir, path.substr(0, cut).c_str(), O_PATH | O_DIRECTORY, 0, resolve);
+  if (piece < 0) return -1;
+  const std::uint64_t rest = resolve == in_root ? RESOLVE_NO_MAGICLINKS : resolve;
+  const int fd = open_beneath(piece, path.substr(cut + 1), flags, mode, rest);
+  const int error = errno;
+  ::close(piece);
+  errno = error;
   return fd;
 }
 

@@ -188,15 +188,21 @@ int chdir(const char* path) {
   return 0;
 }
 
-char* getcwd(char* buffer, int size) {
+std::string current_directory() {
   using platform::drives::table;
-  if (table.current < 0 || size <= 0) return nullptr;
+  if (table.current < 0) return {};
   std::string text = {static_cast<char>('A' + table.current), ':', '\\'};
   const std::vector<std::string>& parts = table.drive[table.current]->cwd;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (i) text += '\\';
     text += parts[i];
   }
+  return text;
+}
+
+char* getcwd(char* buffer, int size) {
+  const std::string text = current_directory();
+  if (text.empty() || size <= 0) return nullptr;
   if (text.size() + 1 > static_cast<std::size_t>(size)) {
     errno = ERANGE;
     return nullptr;

@@ -84,5 +84,7 @@ int chdir(const char* path);
 // "C:\" at a root, "C:\dir\sub" elsewhere. Null when the text would not fit in `size`, or
 // when no drive is mapped at all.
 char* getcwd(char* buffer, int size);
+// The same text however long it is; empty when no drive is mapped.
+std::string current_directory();
 
 }  // namespace dos

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -73,23 +74,18 @@ std::string fold(const std::string& text, std::size_t width) {
 
 }  // namespace
 
-bool list_directory(int dir_fd, const std::vector<std::string>& names, int width,
-                    std::string& listing, std::string& why) {
-  // -w: the line's width; -T 0: spaces only; -d and "--": the names are entries, whatever
-  // they are called and whatever they point to.
-  std::vector<std::string> args = {"dir", "-w", std::to_string(width), "-T", "0"};
-  if (!names.empty()) {
-    args.emplace_back("-d");
-    args.emplace_back("--");
-    args.insert(args.end(), names.begin(), names.end());
-  }
+namespace {
+
+// The names given to one run of `dir`: far below what exec takes (ARG_MAX, with the
+// environment), so a pattern matching any number of names is listed in as many runs.
+constexpr std::size_t batch_bytes = 128 << 10;
+
+// Runs `dir` with `args` in `dir_fd` and appends what it printed to `text`.
+bool run_dir(int dir_fd, std::vector<std::string>& args, std::vector<char*>& envp,
+             std::string& text, std::string& why) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::vector<std::string> env = listing_environment();
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
 
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0) {
@@ -123,7 +119,6 @@ bool list_directory(int dir_fd, const std::vector<std::string>& names, int width
   }
   // Read until `dir` is done, or until the shell is asked to stop: a listing that never
   // ends (a directory on a dead network drive) must not keep the shell from ending.
-  std::string text;
   char buffer[16384];
   bool stopped = false;
   for (;;) {
@@ -153,6 +148,41 @@ bool list_directory(int dir_fd, const std::vector<std::string>& names, int width
   }
   int status;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return true;
+}
+
+}  // namespace
+
+bool list_directory(int dir_fd, const std::vector<std::string>& names, int width,
+                    std::string& listing, std::string& why) {
+  // -w: the line's width; -T 0: spaces only; -d and "--": the names are entries, whatever
+  // they are called and whatever they point to.
+  const std::vector<std::string> options = {"dir", "-w", std::to_string(width), "-T", "0"};
+  std::vector<std::string> env = listing_environment();
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  std::string text;
+  if (names.empty()) {
+    std::vector<std::string> args = options;
+    if (!run_dir(dir_fd, args, envp, text, why)) return false;
+  } else {
+    // In the order `dir` sorts them (the bytes, under C.UTF-8), so that the batches, each
+    // sorted by `dir`, follow one another in order.
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t next = 0; next < sorted.size();) {
+      std::vector<std::string> args = options;
+      args.emplace_back("-d");
+      args.emplace_back("--");
+      for (std::size_t bytes = 0; next < sorted.size() && (bytes == 0 || bytes + sorted[next].size() < batch_bytes); ++next) {
+        bytes += sorted[next].size() + 1;
+        args.push_back(sorted[next]);
+      }
+      if (!run_dir(dir_fd, args, envp, text, why)) return false;
+    }
   }
   listing = fold(text, static_cast<std::size_t>(width));
   return true;

@@ -7,6 +7,7 @@ namespace platform {
 
 // Runs `dir` in the directory `dir_fd` (a handle the caller opened beneath its drive): on
 // `names`, entries of that directory listed as themselves, or with none on the directory.
+// Any number of names is listed, in runs of `dir` of a bounded size, one after the other.
 // No shell and no host path is involved; `dir`'s standard input is empty and both its
 // outputs are collected. Each line of `listing` has at most `width` characters and no tab.
 // False, with `why`, when `dir` could not be run.

@@ -1,8 +1,11 @@
 #include "platform/sdl/sdl_backend.h"
 
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +15,7 @@
 #include "platform/bgi/screen.h"
 #include "platform/backend/settings.h"
 #include "platform/sdl/compose_table.h"
+#include "platform/sdl/sdl_icon.h"
 #include "platform/backend/stop.h"
 #include "platform/bgi/text_picture.h"
 #include "platform/backend/typing.h"
@@ -47,10 +51,46 @@ bool session_bus_socket() {
   return ::stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
+// The X connection broke (the server ended, an SSH -X link dropped). Xlib's default is to
+// print a line and exit(1) from inside whatever call met it, so LIKHO's line would be lost;
+// here both of its hooks return instead, Xlib's call returns with nothing done, and the run
+// ends through the stop path as after a hangup.
+std::atomic<bool> display_lost{false};
+
+int on_display_lost(Display*) {
+  display_lost.store(true);
+  request_hangup();
+  return 0;
+}
+
+void after_display_lost(Display*, void*) {}
+
+// SDL loads libX11 itself when it opens the window, so the hooks are taken from the library
+// already loaded; libX11 before 1.7 has no exit hook, and there Xlib still exits.
+void watch_display(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!x11) return;
+  using SetIoHandler = XIOErrorHandler (*)(XIOErrorHandler);
+  using SetExitHandler = void (*)(Display*, XIOErrorExitHandler, void*);
+  const auto set_io = reinterpret_cast<SetIoHandler>(::dlsym(x11, "XSetIOErrorHandler"));
+  const auto set_exit = reinterpret_cast<SetExitHandler>(::dlsym(x11, "XSetIOErrorExitHandler"));
+  if (set_io && set_exit) {
+    set_io(on_display_lost);
+    set_exit(info.info.x11.display, after_display_lost, nullptr);
+  }
+  ::dlclose(x11);  // SDL's own reference keeps it loaded
+}
+
 }  // namespace
 
 SdlBackend::~SdlBackend() {
   if (state_ == State::untried || state_ == State::failed) return;
+  // Over a broken connection every X call is refused, and closing SDL's second connection
+  // would meet the same error again: the process ends without it.
+  if (lost_) return;
   if (window_) SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -114,7 +154,9 @@ bool SdlBackend::open_window() {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, shown_width, shown_height);
+  set_window_icon(window_);
   SDL_StartTextInput();
+  watch_display(window_);
   state_ = State::open;
   dirty_ = true;
   last_pump_ = SDL_GetTicks64() - frame_ms;  // the first tick presents at once (unsigned wrap)
@@ -173,7 +215,7 @@ int SdlBackend::wait_key() {
     if (const std::uint32_t due = mapper_.deadline(); due != 0)
       timeout = std::min(timeout, std::max(1, static_cast<int>(due - SDL_GetTicks()) + 1));
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, timeout)) handle(e);
+    if (SDL_WaitEventTimeout(&e, timeout) && !notice_lost_display()) handle(e);
   }
 }
 
@@ -194,7 +236,7 @@ void SdlBackend::tick() {
   if (now - last_pump_ < frame_ms) return;
   last_pump_ = now;
   pump();
-  if (needs_present()) present();
+  if (state_ == State::open && needs_present()) present();
 }
 
 // A visual bell, so that a refused key is seen; it needs no sound device.
@@ -207,11 +249,24 @@ bool SdlBackend::flashing() const { return SDL_GetTicks64() < flash_until_; }
 
 void SdlBackend::pump() {
   SDL_Event e;
-  while (state_ == State::open && SDL_PollEvent(&e)) handle(e);
+  while (state_ == State::open && SDL_PollEvent(&e)) {
+    handle(e);
+    notice_lost_display();
+  }
+  notice_lost_display();
   if (state_ == State::open && mapper_.expire(SDL_GetTicks(), keys_)) {
     SDL_ClearComposition();  // its syllable is typed: the input method's copy goes
     dirty_ = true;
   }
+}
+
+bool SdlBackend::notice_lost_display() {
+  if (state_ != State::open || !display_lost.load()) return lost_;
+  std::fprintf(stderr, "zarvik: the connection to the display was lost; the run ends
+");
+  state_ = State::closed;
+  lost_ = true;
+  return true;
 }
 
 void SdlBackend::handle(const SDL_Event& e) {
@@ -403,6 +458,7 @@ void SdlBackend::present() {
     SDL_FreeSurface(converted);
   }
   SDL_UpdateWindowSurface(window_);
+  notice_lost_display();
 }
 
 }  // namespace platform::sdl

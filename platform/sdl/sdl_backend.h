@@ -37,6 +37,8 @@ class SdlBackend final : public Backend {
 
   // Opens the window now if it is not open yet; false when there is none (no display).
   bool open();
+  // open() without the report of a failure on standard error.
+  bool open_quietly() { return state_ == State::untried ? open_window() : state_ == State::open; }
   // Why open() failed: the SDL error, with a word on DISPLAY when it is not set.
   const std::string& open_error() const { return error_; }
 
@@ -50,6 +52,8 @@ class SdlBackend final : public Backend {
   bool flashing() const;            // the bell's flash is on
   void present();
   void close_window();
+  // True once the X connection has broken; the window then counts as closed, for good.
+  bool notice_lost_display();
   void paste(char* utf8);  // takes SDL's string and frees it
   void draw_text_grid(bool cursor);  // the 80x25 grid into text_pixels_
   void place_text_input(const Placement& at, int width, int height);
@@ -73,6 +77,7 @@ class SdlBackend final : public Backend {
   std::vector<std::uint8_t> preedit_saved_;  // the framebuffer under the drawn pre-edit
   bool drawing_preedit_ = false;
   SDL_Rect input_rect_ = {-1, -1, 0, 0};     // last told to SDL_SetTextInputRect
+  bool lost_ = false;                      // the display connection broke: no SDL call is safe
 };
 
 }  // namespace platform::sdl

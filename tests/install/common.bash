@@ -2,12 +2,13 @@
 
 # Every file an installation holds, relative to its prefix.
 installed_files=(
-  bin/zarvik bin/zarvik-text bin/glyphc bin/glyphsheet
+  bin/zarvik bin/zarvik-text bin/zarvik-glyphc bin/zarvik-glyphsheet
   share/zarvik/glyphs.txt share/zarvik/data.dat share/zarvik/keys.tsv share/zarvik/keyboard.md
   share/zarvik/keyboard.png share/zarvik/samples.png
   share/man/man1/zarvik.1.gz share/man/man1/zarvik-text.1.gz
-  share/man/man1/glyphc.1.gz share/man/man1/glyphsheet.1.gz
-  share/applications/zarvik.desktop
+  share/man/man1/zarvik-glyphc.1.gz share/man/man1/zarvik-glyphsheet.1.gz
+  share/applications/zarvik.desktop share/metainfo/example.c_seed_8a966f09.zarvik.metainfo.xml
+  share/icons/hicolor/scalable/apps/zarvik.svg
   share/doc/zarvik/README.md share/doc/zarvik/copyright share/doc/zarvik/changelog.gz
 )
 for size in 16 24 32 48 64 128 256; do
@@ -38,15 +39,21 @@ check_draws_alone() {
 }
 
 # The installed tools under prefix $1 work alone as well: glyphc makes the installed glyph
-# file again of the installed source, glyphsheet draws it, zarvik-text knows the key table.
+# file again of the installed source, glyphsheet draws it and draws the installed icon of
+# it, zarvik-text knows the key table.
 check_tools_alone() {
   local prefix=$1 share=$1/share/zarvik
   mkdir -p "$work/tools"
-  "$prefix/bin/glyphc" "$share/glyphs.txt" "$work/tools/data.dat" || fail "glyphc failed"
+  "$prefix/bin/zarvik-glyphc" "$share/glyphs.txt" "$work/tools/data.dat" || fail "zarvik-glyphc failed"
   cmp -s "$work/tools/data.dat" "$share/data.dat" ||
-    fail "glyphc makes another data.dat of the installed glyphs.txt"
-  "$prefix/bin/glyphsheet" "$share/data.dat" "$work/tools/sheet.png" || fail "glyphsheet failed"
-  [[ -s $work/tools/sheet.png ]] || fail "glyphsheet wrote no picture"
+    fail "zarvik-glyphc makes another data.dat of the installed glyphs.txt"
+  "$prefix/bin/zarvik-glyphsheet" "$share/data.dat" "$work/tools/sheet.png" ||
+    fail "zarvik-glyphsheet failed"
+  [[ -s $work/tools/sheet.png ]] || fail "zarvik-glyphsheet wrote no picture"
+  "$prefix/bin/zarvik-glyphsheet" --svg Z "$share/data.dat" "$work/tools/icon.svg" ||
+    fail "zarvik-glyphsheet --svg failed"
+  cmp -s "$work/tools/icon.svg" "$prefix/share/icons/hicolor/scalable/apps/zarvik.svg" ||
+    fail "the installed icon is not the installed glyph of Z"
   [[ $(printf 'KaLa BaDL\r\n' | "$prefix/bin/zarvik-text" to-unicode) == $'काला बादल\r' ]] ||
     fail "zarvik-text does not read KaLa BaDL as काला बादल"
 }

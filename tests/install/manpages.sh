@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Each manual page renders without a warning of man or groff and without losing a letter of
-# its Devanagari (groff drops the vowel signs that sit above or below a letter), and the
-# shell's page names every setting the program reads and every built-in command, so it
-# keeps up with both.
+# Each manual page renders without a warning of man or groff, without a doubled backslash
+# and without losing a letter of its Devanagari (groff drops the vowel signs that sit above
+# or below a letter), and the shell's page names every setting the program reads and every
+# built-in command, so it keeps up with both.
 # usage: manpages.sh SOURCE_DIR PAGE...
 set -euo pipefail
 src=$1
@@ -16,6 +16,11 @@ for page in "$@"; do
     status=1
   fi
   rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$page" 2>/dev/null)
+  # scdoc wants a backslash written twice; written four times it shows twice (C:\\>).
+  if doubled=$(grep -F '\\' <<<"$rendered"); then
+    echo "FAIL: $page shows a doubled backslash:"$'\n'"$doubled"
+    status=1
+  fi
   for letter in $(LC_ALL=C.UTF-8 grep -oP '[\x{0900}-\x{097F}]' "$page" | sort -u); do
     grep -qF -- "$letter" <<<"$rendered" || { echo "FAIL: $page loses $letter"; status=1; }
   done

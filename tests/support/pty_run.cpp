@@ -49,7 +49,7 @@ PtyRun::PtyRun(const std::map<std::string, std::string>& env, const std::string&
     if (name == "ZARVIK_VIDEO" || env.count(name)) continue;
     vars.push_back(v);
   }
-  vars.push_back("ZARVIK_VIDEO=terminal");
+  if (!env.count("ZARVIK_VIDEO")) vars.push_back("ZARVIK_VIDEO=terminal");
   for (const auto& [name, value] : env)
     if (!value.empty()) vars.push_back(name + "=" + value);
   std::vector<char*> envp;

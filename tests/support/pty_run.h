@@ -18,7 +18,7 @@ struct PtySize {
 class PtyRun {
  public:
   // Starts the shell with ZARVIK_VIDEO=terminal; `env` adds or replaces variables (an empty
-  // value removes one). Standard error goes to a file, read by `errors`.
+  // value removes one, ZARVIK_VIDEO too). Standard error goes to a file, read by `errors`.
   PtyRun(const std::map<std::string, std::string>& env, const std::string& cwd,
          PtySize size = {});
   ~PtyRun();

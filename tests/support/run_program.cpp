@@ -18,7 +18,8 @@ Run run_zarvik(const std::string& keys, const std::map<std::string, std::string>
   std::string command = "cd '" + (cwd.empty() ? dir : cwd) + "' && env";
   for (const auto& [name, value] : env)
     if (value.empty()) command += " -u " + name;
-  command += " ZARVIK_VIDEO=headless";  // a setting of the test's own comes later and wins
+  // Headless unless the test sets the backend (or, with an empty value, leaves it unset).
+  if (!env.count("ZARVIK_VIDEO")) command += " ZARVIK_VIDEO=headless";
   for (const auto& [name, value] : env)
     if (!value.empty()) command += " '" + name + "=" + value + "'";
   command += " '" + std::string(ZARVIK_BINARY) + "' <'" + dir + "/keys' >'" + dir +

@@ -12,7 +12,7 @@ struct Run {
 };
 
 // Runs the shell headless in `cwd` with `keys` as standard input; `env` adds or replaces
-// environment variables (an empty value removes one).
+// environment variables (an empty value removes one, ZARVIK_VIDEO too).
 Run run_zarvik(const std::string& keys, const std::map<std::string, std::string>& env = {},
                const std::string& cwd = "");
 

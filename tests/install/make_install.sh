@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# make install builds only what it installs, and make uninstall leaves the prefix exactly as
+# it found it: every file gone, every directory that install made gone, and what was there
+# before (a directory of its own, another program's file) kept.
+# usage: make_install.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+src=$1 build=$2
+source "$(dirname "$0")/common.bash"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# What the target `installed` stands on, read from the build's own rules: every target it
+# needs, and none of the tests, benchmarks or fuzz targets.
+deps_of() {  # the targets that the rule of TARGET in CMakeFiles/Makefile2 needs, one a line
+  grep -E "^([^ ]*/)?CMakeFiles/$1\.dir/all: " "$build/CMakeFiles/Makefile2" |
+    sed -E 's|^.*: ([^ ]*/)?CMakeFiles/([^/]*)\.dir/all$|\2|'
+}
+closure=() todo=(installed)
+while [[ ${#todo[@]} -gt 0 ]]; do
+  t=${todo[0]} todo=("${todo[@]:1}")
+  [[ " ${closure[*]} " == *" $t "* ]] && continue
+  closure+=("$t")
+  mapfile -t more < <(deps_of "$t")
+  todo+=("${more[@]}")
+done
+for t in zarvik zarvik-text glyphc glyphsheet install_files; do
+  [[ " ${closure[*]} " == *" $t "* ]] || fail "make install would not build $t (it builds: ${closure[*]})"
+done
+for t in "${closure[@]}"; do
+  [[ $t == *test* || $t == *bench* || $t == *fuzz* ]] && fail "make install would build $t"
+done
+
+prefix=$work/prefix
+mkdir -p "$prefix/share/applications" "$prefix/share/man/man1" "$prefix/lib/own"
+echo other >"$prefix/share/applications/other.desktop"
+before=$(cd "$prefix" && find . | sort)
+lists=(INSTALLED="$work/files.txt" INSTALLED_DIRS="$work/dirs.txt")
+make -C "$src" --no-print-directory install BUILD="$build" PREFIX="$prefix" DESTDIR= \
+  "${lists[@]}" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "make install failed"; }
+for f in "${installed_files[@]}"; do
+  [[ -f $prefix/$f ]] || fail "make install did not install $f"
+done
+make -C "$src" --no-print-directory uninstall BUILD="$build" "${lists[@]}" >"$work/uninstall.log" 2>&1 ||
+  { cat "$work/uninstall.log"; fail "make uninstall failed"; }
+after=$(cd "$prefix" && find . | sort)
+[[ $after == "$before" ]] ||
+  fail "make uninstall left the prefix otherwise than it was:"$'\n'"$(diff <(echo "$before") <(echo "$after"))"
+echo "make install built ${#closure[@]} targets, none of them tests; make uninstall left the prefix as it was"
