@@ -262,8 +262,7 @@ void SdlBackend::pump() {
 
 bool SdlBackend::notice_lost_display() {
   if (state_ != State::open || !display_lost.load()) return lost_;
-  std::fprintf(stderr, "zarvik: the connection to the display was lost; the run ends
-");
+  std::fprintf(stderr, "zarvik: the connection to the display was lost; the run ends\n");
   state_ = State::closed;
   lost_ = true;
   return true;
