@@ -271,13 +271,18 @@ TEST(KeyMapping, HeldPressesGoWhenNoCommitComes) {
 TEST(KeyMapping, APreeditTakenAsTheKeyThatMadeIt) {
   platform::sdl::KeyMapper mapper;
   std::deque<int> out;
-  EXPECT_EQ(mapper.take_preedit(), -1);
+  EXPECT_EQ(mapper.take_preedit(10), -1);
   typed(mapper, {edit("\xE0\xA4\x85")}, out);  // अ, as hi-itrans composes a
-  EXPECT_EQ(mapper.take_preedit(), 'A');
+  EXPECT_EQ(mapper.take_preedit(10), 'A');
   EXPECT_TRUE(mapper.preedit().empty());
-  typed(mapper, {edit("\xE0\xA5\x8D")}, out);  // a lone virama... still a press
-  EXPECT_EQ(mapper.take_preedit(), 'h');
-  EXPECT_TRUE(out.empty());
+  // The input method, told to let go, commits it: that is dropped, later text is not.
+  EXPECT_EQ(typed(mapper, {text_at(12, "\xE0\xA4\x85"), text_at(20, "\xE0\xA4\x85")}, out),
+            std::vector<int>({'A'}));
+  out.clear();
+  typed(mapper, {edit(la_h)}, out);
+  EXPECT_EQ(mapper.take_preedit(100), 'L');
+  EXPECT_EQ(typed(mapper, {text_at(100 + platform::sdl::commit_wait_ms + 1, la_h)}, out),
+            std::vector<int>({'L', 'h'}));  // too late to be that commit
 }
 
 // A press the window took for itself (Ctrl+Shift+V on InScript sends the layout's letter

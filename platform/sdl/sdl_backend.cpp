@@ -201,8 +201,8 @@ int SdlBackend::wait_key() {
     // A "press any key" (no typing point): a press the input method keeps for a syllable
     // is the key, and that syllable is dropped, since nothing would ever show it.
     if (!typing_point().set && !mapper_.preedit().empty()) {
-      const int code = mapper_.take_preedit();
-      SDL_ClearComposition();
+      const int code = mapper_.take_preedit(SDL_GetTicks());
+      forget_composition();
       dirty_ = true;
       return code;
     }
@@ -255,7 +255,7 @@ void SdlBackend::pump() {
   }
   notice_lost_display();
   if (state_ == State::open && mapper_.expire(SDL_GetTicks(), keys_)) {
-    SDL_ClearComposition();  // its syllable is typed: the input method's copy goes
+    forget_composition();  // its syllable is typed: the input method's copy goes
     dirty_ = true;
   }
 }
@@ -340,6 +340,15 @@ void SdlBackend::close_window() {
   state_ = State::closed;
   // Whatever runs now ends as it would on a signal, but the run's status stays 0.
   request_stop();
+}
+
+// The input method lets go of the syllable it composes. SDL's X11 driver has no call that
+// clears a composition (SDL_ClearComposition does nothing there); text input stopped and
+// started again resets the input method's context, which m17n answers with a commit.
+void SdlBackend::forget_composition() {
+  SDL_StopTextInput();
+  SDL_StartTextInput();
+  input_rect_ = {-1, -1, 0, 0};  // told again at the next present
 }
 
 // The input method's candidate window goes beside the typing point: its rectangle in

@@ -57,6 +57,7 @@ class SdlBackend final : public Backend {
   void paste(char* utf8);  // takes SDL's string and frees it
   void draw_text_grid(bool cursor);  // the 80x25 grid into text_pixels_
   void place_text_input(const Placement& at, int width, int height);
+  void forget_composition();
 
   State state_ = State::untried;
   std::string error_;         // why the window could not open

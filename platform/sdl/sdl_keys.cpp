@@ -220,6 +220,7 @@ void KeyMapper::key_up(const SDL_Keysym& key, std::deque<int>& out) {
 void KeyMapper::key_down(const SDL_KeyboardEvent& event, std::deque<int>& out) {
   const SDL_Keysym& key = event.keysym;
   if (modifier_key(key.sym)) return;  // Shift, Ctrl, Alt alone: nothing, and no text
+  taken_preedit_.clear();
   std::string codes;
   bool gives_text = true;
   codes_of(key, codes, gives_text);
@@ -315,6 +316,12 @@ void KeyMapper::codes_of(const SDL_Keysym& key, std::string& codes, bool& gives_
 }
 
 void KeyMapper::text(const SDL_TextInputEvent& event, std::deque<int>& out) {
+  if (!taken_preedit_.empty()) {
+    const bool late_commit =
+        taken_preedit_ == event.text && event.timestamp - taken_at_ <= commit_wait_ms;
+    taken_preedit_.clear();
+    if (late_commit) return;  // the syllable was the key already
+  }
   // SDL stamps a press and its text one after the other, so the stamps may differ by a
   // tick or two on a busy machine; the order of the events is what pairs them.
   const bool own = own_text_expected_ && event.timestamp - own_text_time_ <= own_text_ms &&
@@ -387,14 +394,19 @@ bool KeyMapper::expire(std::uint32_t now, std::deque<int>& out) {
   if (commit) {
     type_text(held_preedit_.c_str(), out);
     preedit_.clear();
+    // The input method is told to let go of it, and may commit it then: dropped.
+    taken_preedit_ = held_preedit_;
+    taken_at_ = now;
   }
   release(out);
   return commit;
 }
 
-int KeyMapper::take_preedit() {
+int KeyMapper::take_preedit(std::uint32_t now) {
   if (preedit_.empty()) return -1;
   const platform::TypedKeys typed = platform::keys_from_text(preedit_);
+  taken_preedit_ = preedit_;
+  taken_at_ = now;
   preedit_.clear();
   return typed.keys.empty() ? ' ' : static_cast<unsigned char>(typed.keys.front());
 }

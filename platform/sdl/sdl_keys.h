@@ -62,8 +62,10 @@ class KeyMapper {
   // SDL ticks at which expire has something to do, or 0.
   std::uint32_t deadline() const { return holding_ ? held_at_ + commit_wait_ms : 0; }
   // The pre-edit taken as the press that made it (a "press any key" wait): its first key,
-  // or a space when it has none, and the pre-edit forgotten. -1 when there is none.
-  int take_preedit();
+  // or a space when it has none, and the pre-edit forgotten; the input method, told to
+  // let go of it, may still commit it, and that commit (coming by `now` +
+  // commit_wait_ms) is dropped. -1 when there is none.
+  int take_preedit(std::uint32_t now);
 
  private:
   void key_down(const SDL_KeyboardEvent& key, std::deque<int>& out);
@@ -93,6 +95,9 @@ class KeyMapper {
   std::string held_preedit_;      // the pre-edit pending when the first of them came
   bool held_commit_key_ = false;  // Enter or Escape is among them
   std::uint32_t held_at_ = 0;     // the first one's time stamp
+
+  std::string taken_preedit_;     // a pre-edit taken as a key, whose late commit is dropped
+  std::uint32_t taken_at_ = 0;
 };
 
 }  // namespace platform::sdl

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Hindi from the input methods people type it with, in a real window under Xvfb: IBus with
-# its m17n engines (hi-itrans, hi-inscript), fcitx5 with m17n, and the InScript layout
+# its m17n engines (hi-itrans, hi-inscript, hi-phonetic), fcitx5 with m17n, and the InScript layout
 # without an input method. Each session writes a LIKHO file whose bytes must be exactly the
 # keys of what was typed: the first word after Enter, a syllable that a space commits (it
 # lands before the space), Enter and Escape with a syllable pending (committed first), and
@@ -147,6 +147,25 @@ itrans_cases
 # k is क, ] the nukta, e the sign ा, j र, ; च.
 inscript_lines() { keys k bracketright e Return j semicolon Return; }
 ime_session inscript 'Qa\r\nRC\r\n' m17n:hi:inscript inscript_lines
+# hi-phonetic composes too (its a is the sign ा): the first word after Enter arrives.
+phonetic_lines() { type_text "kamal "; keys Return; type_text "jal"; keys Return; }
+ime_session phonetic 'KaMaL \r\nJaL\r\n' m17n:hi:phonetic phonetic_lines
+
+# The start screen's "any key" pressed with hi-itrans on: k begins a syllable, which is the
+# key; the input method, told to let go of it, commits it, and nothing of it is typed.
+rm -f "$work/startkey"
+zarvik_start "$zarvik"
+ibus_use m17n:hi:itrans
+keys k
+sleep 0.5
+ibus_latin
+type_text "LIKHO startkey"
+keys Return
+type_text "ab"
+keys Escape Escape x
+shell_ended ibus/startkey || fail ibus/startkey "exit status $?"
+got=$(cat "$work/startkey" 2>/dev/null)
+[[ $got == ab ]] || fail ibus/startkey "the file holds [$got], not [ab]: the start key's syllable was typed"
 
 # The syllable being composed shows at the cursor (yellow, underlined) and goes once the
 # space commits it.
