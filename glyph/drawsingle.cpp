@@ -37,29 +37,29 @@ inline void apply(const lang& r, std::int16_t kx, std::int16_t ky, float& tx, fl
 
 // The stream and lng as the pass over every record leaves them: lng is the file's last whole
 // record with the remains of a partial one read over it, the stream is at the end of its
-// data with the end-of-file flag set.
-void leave_as_read_through() {
-  const std::size_t whole = fp->data.size() - fp->data.size() % sizeof lng;
-  fp->pos = whole;  // the first record was read, so whole >= 7
-  std::memcpy(&lng, fp->data.data() + whole - sizeof lng, sizeof lng);
-  dos::fread(&lng, sizeof lng, 1, fp);
+// data with the end-of-file flag set. Both are worked out once with the index.
+inline void leave_as_read_through(const glyph::RecordIndex& index) {
+  lng = index.end_record();
+  dos::stand_at_end(fp);
 }
+
+// Looked up once: every glyph drawn needs the screen.
+platform::Framebuffer& the_framebuffer = platform::screen().framebuffer;
 
 // The glyph's strokes from the index: its kept pixels where it lies wholly on the screen
 // (see glyph/glyph_rasters.h), otherwise its lines.
 void draw_indexed(const glyph::RecordIndex& index, std::int16_t kx, std::int16_t ky,
                   std::uint8_t lchr) {
   const float scale = size, ox = kx, oy = ky;
-  if (!bgi::recording() && bgi::graphics_initialised()) {
-    const platform::Framebuffer& fb = platform::screen().framebuffer;
+  if (!bgi::recording() && bgi::graphics_initialised()) [[likely]] {
+    const platform::Framebuffer& fb = the_framebuffer;
     const int w = fb.width();
     if (const glyph::GlyphRasters::Raster* r =
-            index.rasters().find(index, lchr, kx, ky, scale, w, fb.height())) {
-      bgi::pixels(r->pixels.data(), r->pixels.size(),
+            index.rasters().find(index, lchr, kx, ky, scale, w, fb.height())) [[likely]] {
+      bgi::pixels(r->pixels.data(), r->pixels.size(), r->furthest,
                   static_cast<std::size_t>(ky) * static_cast<std::size_t>(w) +
                       static_cast<std::size_t>(kx),
                   r->lines);
-      leave_as_read_through();
       return;
     }
   }
@@ -75,27 +75,33 @@ void draw_indexed(const glyph::RecordIndex& index, std::int16_t kx, std::int16_t
     ty = y;
   }
   bgi::lines(segments.data(), segments.size());
-  leave_as_read_through();
 }
 
 }  // namespace
 
 void drawsingle(std::int16_t kx, std::int16_t ky, std::uint8_t lchr) {
-  char txx[2] = {static_cast<char>(lchr), '\0'};
   // Unlike the PC, a missing glyph stream draws no strokes instead of reading through null.
-  if (fp) {
-    dos::fseek(fp, 0, SEEK_SET);
-    dos::fread(&lng, sizeof lng, 1, fp);
-  }
   if (lchr >= '0' && lchr <= '9') {
+    if (fp) {
+      dos::fseek(fp, 0, SEEK_SET);
+      dos::fread(&lng, sizeof lng, 1, fp);
+    }
+    const char txx[2] = {static_cast<char>(lchr), '\0'};
     bgi::outtextxy(kx, ky + 2, txx);
     return;
   }
-  if (!fp || dos::feof(fp)) return;  // not even one whole record
-  if (const glyph::RecordIndex* index = glyph::record_index(fp)) {
+  if (!fp) return;
+  dos::fseek(fp, 0, SEEK_SET);
+  // A glyph from the index (its records, or its pixels) leaves lng and the stream as the
+  // read of the first record and the pass over the rest would: nothing of that is redone.
+  if (const glyph::RecordIndex* index = glyph::record_index(fp);
+      index && fp->data.size() >= sizeof lng) [[likely]] {
     draw_indexed(*index, kx, ky, lchr);
+    leave_as_read_through(*index);
     return;
   }
+  dos::fread(&lng, sizeof lng, 1, fp);
+  if (dos::feof(fp)) return;  // not even one whole record
 
   // A line before the glyph's first move starts at the glyph's origin.
   float tx = kx, ty = ky;

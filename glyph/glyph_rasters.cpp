@@ -42,19 +42,25 @@ void GlyphRasters::work_out(const RecordIndex& index, std::uint8_t code, Entry& 
   }
   if (right >= width_ || bottom >= height_) return;  // never wholly on this screen
   for (const bgi::Segment& l : segments) bgi::line_pixels(l, width_, e.pixels);
+  // All in one colour, so a pixel lit by two lines (where they meet, or cross) is written
+  // once, and in the order of the picture's rows.
+  std::sort(e.pixels.begin(), e.pixels.end());
+  e.pixels.erase(std::unique(e.pixels.begin(), e.pixels.end()), e.pixels.end());
+  e.pixels.shrink_to_fit();
   if (e.pixels.size() > pixel_limit) {
     std::vector<std::uint32_t>().swap(e.pixels);
     return;
   }
   e.right = right;
   e.bottom = bottom;
-  e.raster = {e.pixels, segments.size()};
+  e.raster = {e.pixels, segments.size(), e.pixels.empty() ? 0u : e.pixels.back()};
   e.state = State::raster;
 }
 
-const GlyphRasters::Raster* GlyphRasters::find(const RecordIndex& index, std::uint8_t code,
-                                               std::int16_t kx, std::int16_t ky, float size,
-                                               int width, int height) {
+const GlyphRasters::Raster* GlyphRasters::find_first(const RecordIndex& index,
+                                                     std::uint8_t code, std::int16_t kx,
+                                                     std::int16_t ky, float size, int width,
+                                                     int height) {
   if (std::bit_cast<std::uint32_t>(size) != std::bit_cast<std::uint32_t>(size_) ||
       width != width_ || height != height_) {
     entries_ = {};

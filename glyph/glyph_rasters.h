@@ -12,6 +12,7 @@
 // index and dropped with it (an edited glyph file is indexed again); a change of `size` or
 // of the screen's size drops them too.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -28,10 +29,21 @@ class GlyphRasters {
   struct Raster {
     std::span<const std::uint32_t> pixels;  // y * width + x of each pixel from the origin
     unsigned long lines;                    // the lines it stands for
+    std::uint32_t furthest;                 // the greatest of pixels
   };
   // The pixels of `code` at origin (kx, ky), or null where it is to be drawn line by line.
+  // Inline for a glyph already worked out at this size and screen: every glyph drawn asks.
   const Raster* find(const RecordIndex& index, std::uint8_t code, std::int16_t kx,
-                     std::int16_t ky, float size, int width, int height);
+                     std::int16_t ky, float size, int width, int height) {
+    if (std::bit_cast<std::uint32_t>(size) == std::bit_cast<std::uint32_t>(size_) &&
+        width == width_ && height == height_ && kx >= 0 && ky >= 0 && kx < reach && ky < reach) {
+      const Entry& e = entries_[code];
+      if (e.state == State::raster)
+        return kx + e.right < width && ky + e.bottom < height ? &e.raster : nullptr;
+      if (e.state == State::lines) return nullptr;
+    }
+    return find_first(index, code, kx, ky, size, width, height);
+  }
 
   // Origins from 0 to reach - 1 on either axis are the ones checked.
   static constexpr int reach = 1024;
@@ -46,6 +58,8 @@ class GlyphRasters {
     Raster raster{};
   };
   void work_out(const RecordIndex& index, std::uint8_t code, Entry& e) const;
+  const Raster* find_first(const RecordIndex& index, std::uint8_t code, std::int16_t kx,
+                           std::int16_t ky, float size, int width, int height);
 
   std::array<Entry, 256> entries_{};
   float size_ = 0;

@@ -1,14 +1,18 @@
 #include "glyph/record_index.h"
 
+#include <cstring>
+
 #include "glyph/glyph_rasters.h"
 #include "glyph/lang.h"
 #include "glyph/scan.h"
 
 namespace glyph {
 
-namespace {
-
+namespace detail {
 bool index_on = true;
+}  // namespace detail
+
+namespace {
 
 inline bool effective(unsigned char control) {
   return control == 'I' || control == 'l' || control == 'L';
@@ -26,6 +30,8 @@ RecordIndex::RecordIndex(const unsigned char* bytes, std::size_t length)
     : rasters_(std::make_unique<GlyphRasters>()) {
   const std::size_t records = length / sizeof(lang);
   const unsigned char* const end = bytes + records * sizeof(lang);
+  if (records > 0) std::memcpy(&end_record_, end - sizeof(lang), sizeof(lang));
+  if (length % sizeof(lang) != 0) std::memcpy(&end_record_, end, length % sizeof(lang));
   std::array<std::uint32_t, 256> count{};
   for (const unsigned char* p = bytes; p != end; p += sizeof(lang))
     if (effective(p[1])) ++count[p[0]];
@@ -42,13 +48,13 @@ RecordIndex::RecordIndex(const unsigned char* bytes, std::size_t length)
   }
 }
 
-const RecordIndex* record_index(dos::File* f) {
-  if (!index_on || !dos::kept_whole(f)) return nullptr;
+const RecordIndex* build_record_index(dos::File* f) {
+  if (!detail::index_on || !dos::kept_whole(f)) return nullptr;
   if (!f->derived) f->derived = std::make_unique<RecordIndex>(f->data.data(), f->data.size());
   // The stream holds nothing derived but this index.
   return static_cast<const RecordIndex*>(f->derived.get());
 }
 
-void use_record_index(bool on) { index_on = on; }
+void use_record_index(bool on) { detail::index_on = on; }
 
 }  // namespace glyph

@@ -16,6 +16,7 @@
 #include <span>
 #include <vector>
 
+#include "glyph/lang.h"
 #include "platform/dos/textfile.h"
 
 namespace glyph {
@@ -36,8 +37,12 @@ class RecordIndex : public dos::Derived {
   }
   // The pixels of glyphs drawn from this index, dropped with it.
   GlyphRasters& rasters() const { return *rasters_; }
+  // lng as the pass over every record leaves it: the last whole record, with what is left
+  // short of a record read over its first bytes.
+  const lang& end_record() const { return end_record_; }
 
  private:
+  lang end_record_{};
   std::array<std::uint32_t, 257> first_{};  // code c's strokes are [first_[c], first_[c+1])
   std::vector<Stroke> strokes_;
   std::unique_ptr<GlyphRasters> rasters_;
@@ -45,7 +50,16 @@ class RecordIndex : public dos::Derived {
 
 // The index of `f`'s kept bytes, built now if they have none yet; null where the stream
 // keeps no whole content, or while the index is switched off.
-const RecordIndex* record_index(dos::File* f);
+const RecordIndex* build_record_index(dos::File* f);
+namespace detail {
+extern bool index_on;
+}
+inline const RecordIndex* record_index(dos::File* f) {
+  // The stream holds nothing derived but this index.
+  if (detail::index_on && f->derived && dos::kept_whole(f))
+    return static_cast<const RecordIndex*>(f->derived.get());
+  return build_record_index(f);
+}
 
 // Tests and benchmarks: false makes drawsingle take the full pass over every record.
 void use_record_index(bool on);

@@ -1,6 +1,7 @@
 // The graphics calls: lines with clipping, text cells, colours, and the stop without graphics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -102,7 +103,7 @@ TEST_F(GraphicsTest, LinesDrawTheSamePixelsAsStepByStepPlotting) {  // also as p
       if (inside && i % 2 == 1) {
         std::vector<std::uint32_t> at;
         bgi::line_pixels({l.x1, l.y1, l.x2, l.y2}, w, at);
-        bgi::pixels(at.data(), at.size(), 0, 1);
+        bgi::pixels(at.data(), at.size(), *std::max_element(at.begin(), at.end()), 0, 1);
       } else {
         bgi::line(l.x1, l.y1, l.x2, l.y2);
       }

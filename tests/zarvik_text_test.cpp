@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/support/graphics_fixture.h"
 #include "unicode/chart.h"
 #include "unicode/convert.h"
+#include "unicode/utf8.h"
 
 namespace {
 
@@ -339,3 +344,127 @@ TEST_F(ZarvikTextCli, FailsOnWhatCannotBeReadOrWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// The conversion to keys as plainly as it can be said, to hold the converter's trie and its
+// one-pass decomposition against: the text decoded, decomposed by nfd_devanagari, and at each
+// place the longest text of the chart (trying every length, longest first, in a map of the
+// decomposed texts), the selectors choosing among rows of equal text.
+ztext::FromUnicode reference_keys(std::string_view utf8, bool drop_unknown) {
+  const ztext::Chart& chart = ztext::builtin_chart();
+  std::map<std::u32string, std::vector<int>> by_text;
+  std::vector<std::u32string> text_of(chart.rows.size());
+  bool single[256] = {};
+  std::size_t longest = 1;
+  for (std::size_t r = 0; r < chart.rows.size(); ++r) {
+    text_of[r] = ztext::nfd_devanagari(chart.rows[r].text);
+    by_text[text_of[r]].push_back(static_cast<int>(r));
+    longest = std::max(longest, text_of[r].size());
+    if (chart.rows[r].codes.size() == 1) single[chart.rows[r].codes[0]] = true;
+  }
+  constexpr char32_t bad = 0xFFFFFFFF;
+  std::u32string text;
+  unicode::Utf8Decoder decoder;
+  using Step = unicode::Utf8Decoder::Step;
+  for (std::size_t i = 0; i < utf8.size();) {
+    switch (decoder.put(static_cast<unsigned char>(utf8[i]))) {
+      case Step::partial: ++i; break;
+      case Step::character: text.push_back(decoder.code()); ++i; break;
+      case Step::stray: text.push_back(bad); ++i; break;
+      case Step::broken: text.append(static_cast<std::size_t>(decoder.held_size()), bad); break;
+    }
+  }
+  if (decoder.pending()) text.append(static_cast<std::size_t>(decoder.held_size()), bad);
+  if (!text.empty() && text[0] == 0xFEFF) text.erase(0, 1);
+  text = ztext::nfd_devanagari(text);
+  const auto mark = [](char32_t c) {
+    return (c >= 0x0900 && c <= 0x0903) || (c >= 0x093A && c <= 0x094F && c != 0x093D) ||
+           (c >= 0x0951 && c <= 0x0957) || c == 0x0962 || c == 0x0963 || (c >= 0xFE00 && c <= 0xFE0F);
+  };
+  const auto consonant = [](char32_t c) {
+    return (c >= 0x0915 && c <= 0x0939) || (c >= 0x0958 && c <= 0x095F) || (c >= 0x0978 && c <= 0x097F);
+  };
+  ztext::FromUnicode out;
+  std::vector<int> tokens, slots;
+  std::size_t next = 0;
+  const auto unknown = [&] {
+    if (!drop_unknown) tokens.push_back(-1 - '?');
+    ++out.placeholders;
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t c = text[i];
+    if (i == 0 || !(mark(c) || (text[i - 1] == 0x094D && consonant(c)))) slots.clear(), next = 0;
+    if (c >= 0xFE00 && c <= 0xFE0F) {
+      const std::size_t n = c - 0xFE00;
+      if (next < slots.size()) {
+        int& t = tokens[static_cast<std::size_t>(slots[next++])];
+        const std::vector<int>& rows = by_text.at(text_of[static_cast<std::size_t>(t)]);
+        if (n < rows.size()) {
+          t = rows[n];
+          ++i;
+          continue;
+        }
+      }
+      unknown();
+      ++i;
+      continue;
+    }
+    std::size_t len = std::min(longest, text.size() - i);
+    for (; len > 0; --len)
+      if (const auto it = by_text.find(text.substr(i, len)); it != by_text.end()) {
+        if (it->second.size() > 1) slots.push_back(static_cast<int>(tokens.size()));
+        tokens.push_back(it->second.front());
+        break;
+      }
+    if (len > 0) {
+      i += len;
+      continue;
+    }
+    if (c < 0x80 && !single[c]) tokens.push_back(-1 - static_cast<int>(c));
+    else if (c >= 0xEF80 && c <= 0xEFFF && !single[c - 0xEF00]) tokens.push_back(-1 - static_cast<int>(c - 0xEF00));
+    else unknown();
+    ++i;
+  }
+  for (const int t : tokens) {
+    if (t < 0) out.keys.push_back(static_cast<char>(-1 - t));
+    else out.keys.append(chart.rows[static_cast<std::size_t>(t)].codes.begin(), chart.rows[static_cast<std::size_t>(t)].codes.end());
+  }
+  return out;
+}
+
+}  // namespace
+
+// Random texts of the chart's own texts (in both forms), the marks in either order, the
+// selectors, nukta letters, ASCII, stray marks, byte-order marks and bytes that are no
+// UTF-8: the converter gives the keys and the count of the plain definition, appending to
+// what is already there.
+TEST(ZarvikText, TrieConversionMatchesThePlainLongestMatch) {
+  const ztext::Chart& chart = ztext::builtin_chart();
+  std::vector<std::string> pieces;
+  for (const ztext::KeyRow& row : chart.rows) {
+    pieces.push_back(utf8_encode(row.text));
+    pieces.push_back(utf8_encode(ztext::nfd_devanagari(row.text)));
+  }
+  for (const char32_t c : {U'\u0929', U'\u0958', U'\u095F', U'\u0934', U'\u093C', U'\u094D',
+                           U'\u0951', U'\u0952', U'\u0953', U'\uFE00', U'\uFE01', U'\uFE02',
+                           U'\uFEFF', U'\u0900', U'\u097F', U'\u00E9', U'\U0001F600', U'\uEF90'})
+    pieces.push_back(utf8_encode(std::u32string(1, c)));
+  for (const char* raw : {"a", " ", "\n", "?", "\xff", "\xe0\xa4", "\xc0\xaf", "\xed\xa0\x80", "\x80"})
+    pieces.push_back(raw);
+  std::mt19937 random(29);
+  std::string out;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int n = static_cast<int>(random() % 12);
+    for (int k = 0; k < n; ++k) text += pieces[random() % pieces.size()];
+    const bool drop = round % 3 == 0;
+    const ztext::FromUnicode want = reference_keys(text, drop);
+    const ztext::FromUnicode got = converter().from_unicode(text, drop);
+    ASSERT_EQ(got.keys, want.keys) << "round " << round << ": " << first_difference(got.keys, want.keys);
+    ASSERT_EQ(got.placeholders, want.placeholders) << "round " << round;
+    out.assign("keep");
+    EXPECT_EQ(converter().append_keys(text, out, drop), want.placeholders);
+    EXPECT_EQ(out, "keep" + want.keys);
+  }
+}

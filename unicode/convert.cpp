@@ -51,24 +51,6 @@ bool same_syllable(char32_t prev, char32_t c) {
   return combining(c) || (prev == virama && consonant(c));
 }
 
-std::u32string decode_utf8(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  unicode::Utf8Decoder decoder;
-  using Step = unicode::Utf8Decoder::Step;
-  for (size_t i = 0; i < s.size();) {
-    switch (decoder.put(static_cast<unsigned char>(s[i]))) {
-      case Step::partial: ++i; break;
-      case Step::character: out.push_back(decoder.code()); ++i; break;
-      case Step::stray: out.push_back(not_utf8); ++i; break;
-      // One mark a byte; the byte that broke the character is read again.
-      case Step::broken: out.append(static_cast<size_t>(decoder.held_size()), not_utf8); break;
-    }
-  }
-  if (decoder.pending()) out.append(static_cast<size_t>(decoder.held_size()), not_utf8);
-  return out;
-}
-
 }  // namespace
 
 std::string utf8_encode(std::u32string_view text) {
@@ -154,6 +136,70 @@ Converter::Converter(const Chart& chart)
     group_of_[r] = &g;
     g.rows.push_back(static_cast<int>(r));
   }
+  // The trie, made with a map of children per node and then laid out flat, each node's
+  // edges together and sorted by code point.
+  std::vector<std::map<char32_t, std::uint32_t>> children(1);
+  std::vector<const Group*> ends(1, nullptr);
+  for (const auto& [text, group] : by_text_) {
+    std::uint32_t at = 0;
+    for (const char32_t c : text) {
+      const auto it = children[at].find(c);
+      if (it != children[at].end()) {
+        at = it->second;
+        continue;
+      }
+      const auto next = static_cast<std::uint32_t>(children.size());
+      children[at].emplace(c, next);
+      children.emplace_back();
+      ends.push_back(nullptr);
+      at = next;
+    }
+    ends[at] = &group;
+  }
+  nodes_.resize(children.size());
+  for (std::size_t n = 0; n < children.size(); ++n) {
+    nodes_[n] = {ends[n], static_cast<std::uint32_t>(edges_.size()),
+                 static_cast<std::uint32_t>(children[n].size())};
+    for (const auto& [c, child] : children[n]) edges_.push_back({c, child});
+  }
+  for (const auto& [c, child] : children[0]) {
+    if (c < 0x80) ascii_[c] = child;
+    else if (c >= 0x0900 && c < 0x0980) devanagari_[c - 0x0900] = child;
+  }
+}
+
+const Converter::Group* Converter::longest_text(std::u32string_view text, std::size_t i,
+                                                std::size_t& length) const {
+  const char32_t first = text[i];
+  std::uint32_t at = 0;
+  if (first < 0x80) {
+    at = ascii_[first];
+  } else if (first >= 0x0900 && first < 0x0980) {
+    at = devanagari_[first - 0x0900];
+  } else {
+    const Node& root = nodes_[0];
+    const Edge* const begin = edges_.data() + root.first;
+    const Edge* const end = begin + root.count;
+    const Edge* e = std::lower_bound(begin, end, first,
+                                     [](const Edge& x, char32_t c) { return x.code < c; });
+    if (e != end && e->code == first) at = e->node;
+  }
+  const Group* found = nullptr;
+  length = 0;
+  for (std::size_t k = i + 1;; ++k) {
+    if (at == 0) break;
+    const Node& node = nodes_[at];
+    if (node.group) {
+      found = node.group;
+      length = k - i;
+    }
+    if (k == text.size()) break;
+    const Edge* e = edges_.data() + node.first;
+    const Edge* const end = e + node.count;
+    while (e != end && e->code < text[k]) ++e;  // a handful at most below the root
+    at = e != end && e->code == text[k] ? e->node : 0;
+  }
+  return found;
 }
 
 std::string Converter::to_unicode(std::string_view keys) const {
@@ -198,32 +244,95 @@ std::string Converter::to_unicode(std::string_view keys) const {
 }
 
 FromUnicode Converter::from_unicode(std::string_view utf8, bool drop_unknown) const {
-  std::u32string text = decode_utf8(utf8);
-  if (!text.empty() && text.front() == bom) text.erase(0, 1);  // a mark of the file, not text
-  text = nfd_devanagari(text);
+  FromUnicode result;
+  result.placeholders = append_keys(utf8, result.keys, drop_unknown);
+  return result;
+}
+
+namespace {
+
+// What append_keys works in, kept from call to call so that it stops allocating.
+struct Scratch {
+  std::u32string text;
+  std::vector<int> tokens;
+  std::vector<std::size_t> slots;
+};
+
+// The text decoded and brought to the chart's form in `out`: a byte that is not UTF-8 is
+// not_utf8, a byte-order mark at the very start is dropped, the nukta letters are
+// decomposed and each run of classed marks is put in canonical order (what
+// nfd_devanagari of the decoded text gives, in one pass and in place).
+void decode_decomposed(std::string_view s, std::u32string& out) {
+  out.clear();
+  unicode::Utf8Decoder decoder;
+  using Step = unicode::Utf8Decoder::Step;
+  for (std::size_t i = 0; i < s.size();) {
+    switch (decoder.put(static_cast<unsigned char>(s[i]))) {
+      case Step::partial: ++i; continue;
+      case Step::stray: out.push_back(not_utf8); ++i; continue;
+      // One mark a byte; the byte that broke the character is read again.
+      case Step::broken: out.append(static_cast<std::size_t>(decoder.held_size()), not_utf8); continue;
+      case Step::character: ++i; break;
+    }
+    const char32_t c = decoder.code();
+    if (c == bom && out.empty() && i == 3) continue;  // a mark of the file, not text
+    if (c == 0x0929 || c == 0x0931 || c == 0x0934 || (c >= 0x0958 && c <= 0x095F)) {
+      for (const Decomposition& d : nukta_letters)
+        if (d.composed == c) {
+          out.push_back(d.letter);
+          out.push_back(nukta);
+        }
+      continue;
+    }
+    out.push_back(c);
+  }
+  if (decoder.pending()) out.append(static_cast<std::size_t>(decoder.held_size()), not_utf8);
+  // Canonical order: each run of marks with a class sorted by class, stably (by insertion:
+  // the runs are a mark or two).
+  for (std::size_t k = 1; k < out.size(); ++k) {
+    const int cls = combining_class(out[k]);
+    if (cls == 0) continue;
+    std::size_t j = k;
+    const char32_t c = out[k];
+    while (j > 0 && combining_class(out[j - 1]) > cls) {
+      out[j] = out[j - 1];
+      --j;
+    }
+    out[j] = c;
+  }
+}
+
+}  // namespace
+
+std::size_t Converter::append_keys(std::string_view utf8, std::string& out,
+                                   bool drop_unknown) const {
+  thread_local Scratch scratch;
+  std::u32string& text = scratch.text;
+  decode_decomposed(utf8, text);
 
   // Rows (or raw bytes, as -1 - byte) first, keys at the end: a selector may still change
   // a row of its syllable.
-  std::vector<int> tokens;
-  tokens.reserve(text.size());
-  std::vector<size_t> slots;  // tokens of this syllable whose text several rows give
-  size_t next_slot = 0;
-  FromUnicode result;
+  std::vector<int>& tokens = scratch.tokens;
+  tokens.clear();
+  std::vector<std::size_t>& slots = scratch.slots;  // tokens of this syllable whose text several rows give
+  slots.clear();
+  std::size_t next_slot = 0;
+  std::size_t placeholders = 0;
   const auto put_placeholder = [&] {
     if (!drop_unknown) tokens.push_back(-1 - static_cast<int>(placeholder));
-    ++result.placeholders;
+    ++placeholders;
   };
-  for (size_t i = 0; i < text.size();) {
+  for (std::size_t i = 0; i < text.size();) {
     const char32_t c = text[i];
     if (i == 0 || !same_syllable(text[i - 1], c)) {
       slots.clear();
       next_slot = 0;
     }
     if (c >= selector_first && c <= selector_last) {
-      const auto n = static_cast<size_t>(c - selector_first);
+      const auto n = static_cast<std::size_t>(c - selector_first);
       if (next_slot < slots.size()) {
         int& row = tokens[slots[next_slot++]];
-        const std::vector<int>& rows = group_of_[static_cast<size_t>(row)]->rows;
+        const std::vector<int>& rows = group_of_[static_cast<std::size_t>(row)]->rows;
         if (n < rows.size()) {
           row = rows[n];
           ++i;
@@ -234,16 +343,8 @@ FromUnicode Converter::from_unicode(std::string_view utf8, bool drop_unknown) co
       ++i;
       continue;
     }
-    const Group* group = nullptr;
-    size_t len = std::min(longest_text_, text.size() - i);
-    for (; len > 0; --len) {
-      const auto it = by_text_.find(text.substr(i, len));
-      if (it != by_text_.end()) {
-        group = &it->second;
-        break;
-      }
-    }
-    if (group) {
+    std::size_t len = 0;
+    if (const Group* group = longest_text(text, i, len)) {
       if (group->rows.size() > 1) slots.push_back(tokens.size());
       tokens.push_back(group->rows.front());
       i += len;
@@ -263,13 +364,13 @@ FromUnicode Converter::from_unicode(std::string_view utf8, bool drop_unknown) co
   }
   for (const int t : tokens) {
     if (t < 0) {
-      result.keys.push_back(static_cast<char>(-1 - t));
+      out.push_back(static_cast<char>(-1 - t));
     } else {
-      const KeyRow& row = chart_.rows[static_cast<size_t>(t)];
-      result.keys.append(row.codes.begin(), row.codes.end());
+      const KeyRow& row = chart_.rows[static_cast<std::size_t>(t)];
+      out.append(row.codes.begin(), row.codes.end());
     }
   }
-  return result;
+  return placeholders;
 }
 
 const Converter& builtin_converter() {

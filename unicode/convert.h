@@ -15,6 +15,7 @@
 // Devanagari block) and the longest text of the chart at each place gives its keys.
 // Anything else becomes the placeholder key and is counted.
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -41,11 +42,27 @@ class Converter {
   // `drop_unknown`: what has no key is left out (still counted) instead of written as the
   // placeholder, for text that is typed rather than stored.
   FromUnicode from_unicode(std::string_view utf8, bool drop_unknown = false) const;
+  // The same keys appended to `out`, giving the count of placeholders. Nothing is allocated
+  // once `out` and this thread's scratch space have grown to the size of the text: the hot
+  // path of a UTF-8 file shown in the shell.
+  std::size_t append_keys(std::string_view utf8, std::string& out, bool drop_unknown = false) const;
 
  private:
   struct Group {
     std::vector<int> rows;  // rows giving this text, in table order
   };
+  // The chart's decomposed texts as a trie by code point: the longest text at a place is
+  // one walk down it, with no substring made for each length tried.
+  struct Edge {
+    char32_t code;
+    std::uint32_t node;
+  };
+  struct Node {
+    const Group* group = nullptr;  // the text that ends here, if any
+    std::uint32_t first = 0, count = 0;  // its edges: edges_[first, first + count), by code
+  };
+  // The group of the longest text starting at text[i], and its length; null when none.
+  const Group* longest_text(std::u32string_view text, std::size_t i, std::size_t& length) const;
   const Chart& chart_;
   std::map<std::string, int> by_keys_;         // key codes -> row
   std::map<std::u32string, Group> by_text_;    // decomposed text -> rows
@@ -53,6 +70,11 @@ class Converter {
   std::vector<const Group*> group_of_;         // row -> the rows giving its text
   bool key_[256] = {};                         // a single-key row exists for this code
   size_t longest_keys_ = 1, longest_text_ = 1;
+  std::vector<Node> nodes_;  // nodes_[0] is the root
+  std::vector<Edge> edges_;
+  // The root's edges for the code points nearly every text begins with: ASCII and the
+  // Devanagari block, straight by code point (0: no such edge).
+  std::uint32_t ascii_[0x80] = {}, devanagari_[0x80] = {};
 };
 
 // The converter of the table built into the program (builtin_chart), made once and shared by

@@ -49,7 +49,7 @@ void Utf8Keys::end_character(std::string& out) {
 
 void Utf8Keys::flush_run(std::string& out) {
   if (run_.empty()) return;
-  out += ztext::builtin_converter().from_unicode(run_).keys;
+  ztext::builtin_converter().append_keys(run_, out);
   run_.clear();
 }
 

@@ -16,11 +16,16 @@
 
 namespace bgi {
 
+namespace detail {
+bool initialised = false;
+std::vector<Call>* recorder = nullptr;
+}  // namespace detail
+
 namespace {
 
-bool initialised = false;
+using detail::initialised;
+using detail::recorder;
 std::uint8_t colour = 15;
-std::vector<Call>* recorder = nullptr;
 
 // The library's own stop when a program draws without graphics: the PC's exact text.
 void require_graphics() {
@@ -155,8 +160,6 @@ void setcolor(int c) {
 
 int getcolor() { return colour; }
 void set_recorder(std::vector<Call>* calls) { recorder = calls; }
-bool recording() { return recorder != nullptr; }
-bool graphics_initialised() { return initialised; }
 
 void line(int x1, int y1, int x2, int y2) {
   const Segment one{x1, y1, x2, y2};
@@ -216,7 +219,8 @@ void line_pixels(const Segment& l, int width, std::vector<std::uint32_t>& out) {
   out.push_back(static_cast<std::uint32_t>(at));
 }
 
-void pixels(const std::uint32_t* at, std::size_t count, std::size_t from, unsigned long lines) {
+void pixels(const std::uint32_t* at, std::size_t count, std::uint32_t furthest, std::size_t from,
+            unsigned long lines) {
   require_graphics();
   platform::Screen& s = the_screen;
   platform::Framebuffer& fb = s.framebuffer;
@@ -225,10 +229,15 @@ void pixels(const std::uint32_t* at, std::size_t count, std::size_t from, unsign
   const std::size_t top = static_cast<std::size_t>(fb.row(0) - ring) + from;
   const std::size_t whole = static_cast<std::size_t>(fb.ring_end() - ring);
   const std::uint8_t c = colour;
-  for (std::size_t i = 0; i < count; ++i) {
-    std::size_t p = at[i] + top;  // under twice the picture
-    if (p >= whole) p -= whole;
-    ring[p] = c;
+  if (top + furthest < whole) {  // no row of it past the end of the ring, as for most
+    std::uint8_t* const base = ring + top;
+    for (std::size_t i = 0; i < count; ++i) base[at[i]] = c;
+  } else {
+    for (std::size_t i = 0; i < count; ++i) {
+      std::size_t p = at[i] + top;  // under twice the picture
+      if (p >= whole) p -= whole;
+      ring[p] = c;
+    }
   }
   if (lines == 0) return;
   s.changes += lines;

@@ -31,9 +31,10 @@ void lines(const Segment* segments, std::size_t count);
 // y * width + x, appended to `out`.
 void line_pixels(const Segment& line, int width, std::vector<std::uint32_t>& out);
 // Lights pixels given as `from` + y * width + x (y from the top of the picture; every one
-// on the screen) in the current colour, as the lines they came from did; counts as `lines`
-// line calls.
-void pixels(const std::uint32_t* at, std::size_t count, std::size_t from, unsigned long lines);
+// on the screen; `furthest` the greatest of at[]) in the current colour, as the lines they
+// came from did; counts as `lines` line calls.
+void pixels(const std::uint32_t* at, std::size_t count, std::uint32_t furthest, std::size_t from,
+            unsigned long lines);
 // Text in the 8x8 font, the top-left corner of the first cell at (x, y).
 void outtextxy(int x, int y, const char* text);
 // The greatest valid y: 479 on VGA, 349 on EGA.
@@ -43,8 +44,6 @@ void closegraph();
 
 // Not part of the original library: for tests and the platform layer.
 int getcolor();
-bool recording();  // line and outtextxy go to a recorder (set_recorder)
-bool graphics_initialised();
 
 // One recorded drawing call: 'l' for line (both ends), 't' for outtextxy (x1, y1 and text).
 struct Call {
@@ -57,5 +56,13 @@ struct Call {
 // Tests: while set, line and outtextxy append to `calls` and draw nothing (no initgraph
 // needed). Null stops recording.
 void set_recorder(std::vector<Call>* calls);
+
+namespace detail {
+extern bool initialised;
+extern std::vector<Call>* recorder;
+}  // namespace detail
+// line and outtextxy go to a recorder (set_recorder).
+inline bool recording() { return detail::recorder != nullptr; }
+inline bool graphics_initialised() { return detail::initialised; }
 
 }  // namespace bgi

@@ -17,15 +17,9 @@ namespace {
 constexpr off_t whole_file_limit = 4 << 20;  // bigger files are read in blocks
 constexpr std::size_t block = 64 << 10;
 constexpr std::size_t write_buffer = 512;
-constexpr std::int64_t recheck_ns = 2'000'000;
-
 // The coarse clock costs a few nanoseconds where the precise one costs tens, and every glyph
 // drawn rewinds the glyph file: a tick of a few milliseconds is all the re-check needs.
-std::int64_t now_ns() {
-  timespec ts;
-  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
+std::int64_t now_ns() { return coarse_now_ns(); }
 
 std::int64_t mtime_of(const struct stat& st) {
   return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
@@ -182,7 +176,8 @@ int open_for_writing(const platform::Location& where, struct stat& st) {
   return -1;
 }
 
-// Sees whether a cached file changed on disk since it was read, and reads it again if so.
+}  // namespace
+
 void refresh_whole(File* f) {
   const std::int64_t now = now_ns();
   if (now - f->checked_ns < recheck_ns) return;
@@ -207,8 +202,6 @@ void refresh_whole(File* f) {
     load_whole(f);
   }
 }
-
-}  // namespace
 
 File* fopen(const char* name, const char* mode) {
   const std::string m = mode;
@@ -258,7 +251,7 @@ int fclose(File* f) {
   return ok ? 0 : EOF;
 }
 
-int fseek(File* f, long offset, int whence) {
+int fseek_more(File* f, long offset, int whence) {
   if (offset != 0 || whence != SEEK_SET) return -1;
   if (f->writable) {
     flush_out(f);

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,8 +63,37 @@ File* fopen(const char* name, const char* mode);
 File* fopen_memory(const unsigned char* bytes, std::size_t size);
 // Flushes and closes; EOF when anything written could not be stored.
 int fclose(File* f);
-// Only a rewind to the start is supported: fseek(f, 0, SEEK_SET).
-int fseek(File* f, long offset, int whence);
+// A read stream whose whole content is kept is looked at again on a rewind when this long
+// has passed since the last look; the coarse clock says when.
+inline constexpr std::int64_t recheck_ns = 2'000'000;
+inline std::int64_t coarse_now_ns() {
+  timespec ts;
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+// Sees whether a kept file changed on disk, and reads it again (dropping `derived`) if so.
+void refresh_whole(File* f);
+int fseek_more(File* f, long offset, int whence);
+
+// Only a rewind to the start is supported: fseek(f, 0, SEEK_SET). The rewind of a kept read
+// stream (every glyph drawn makes one) is done here, inline.
+inline int fseek(File* f, long offset, int whence) {
+  if (offset != 0 || whence != SEEK_SET || f->writable || !(f->memory || f->whole))
+    return fseek_more(f, offset, whence);
+  f->eof = false;
+  f->error = false;
+  f->pos = 0;
+  if (!f->memory && coarse_now_ns() - f->checked_ns >= recheck_ns) refresh_whole(f);
+  return 0;
+}
+
+// Where a kept read stream stands once a read has passed its last byte: at the end, the
+// end-of-file flag set, and the error flag where its loading failed.
+inline void stand_at_end(File* f) {
+  f->pos = f->data.size();
+  f->eof = true;
+  if (f->load_failed) f->error = true;
+}
 int fflush(File* f);
 int fputc(int c, File* f);
 int fputs(const char* s, File* f);
