@@ -91,6 +91,17 @@ SdlBackend::~SdlBackend() {
   // Over a broken connection every X call is refused, and closing SDL's second connection
   // would meet the same error again: the process ends without it.
   if (lost_) return;
+  // SDL wakes its own event wait with an event sent to the window over its second X
+  // connection; the one sent for the run's last key can reach the server after the window
+  // is gone, and SDL_Quit, closing that connection with Xlib's default error handler back
+  // in place, would end a run that ended well with status 1. On X the process ends next
+  // and the server closes the window with the connection; other drivers (KMSDRM, which
+  // gives the console back) are shut down.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::strcmp(driver, "x11") == 0) {
+    if (window_) SDL_HideWindow(window_);
+    return;
+  }
   if (window_) SDL_DestroyWindow(window_);
   SDL_Quit();
 }

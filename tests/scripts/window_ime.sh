@@ -27,20 +27,6 @@ mkdir -p "$HOME"
 failed=0
 fail() { echo "FAIL ($1): $2"; failed=1; }
 
-# The shell ended by itself. On a busy machine SDL's own wake-up event, sent to the window
-# over its second X connection when the last key came, can reach the server after the
-# window is gone; Xlib then ends the process with status 1 as it closes. That fault of the
-# window's teardown is named here but is not one of typing.
-shell_ended() {
-  local status=0
-  zarvik_wait || status=$?
-  if [[ $status -eq 1 ]] && grep -q 'X_SendEvent' "$work/err" &&
-     [[ $(grep -vc 'X Error\|opcode\|Resource id\|Serial number\|serial number' "$work/err") -eq 0 ]]; then
-    echo "note ($1): BadWindow from SDL's wake-up event as the window closed (teardown race)"
-    return 0
-  fi
-  return $status
-}
 
 # Pixels of the pre-edit's colour (yellow, palette 14) in the window, read with xwd.
 preedit_pixels() {
@@ -76,7 +62,7 @@ ime_session() {
   "$im_use" "$engine"
   "$@"
   keys Escape Escape a
-  shell_ended "$im/$name" ||
+  zarvik_wait ||
     fail "$im/$name" "the shell did not end well (the closing key went nowhere?); stderr: $(cat "$work/err")"
   local want got
   want=$(printf '%b' "$bytes" | od -An -tu1 | tr -s ' \n' ' ')
@@ -108,13 +94,27 @@ digits() { keys U0967 U0966 space U096F; }
 ime_session digits '10 9' in digits
 ctrl_keys() { keys ctrl+U0915 ctrl+U092E; }  # Ctrl+K and Ctrl+C are 11 and 3
 ime_session ctrl '\013\003' in ctrl_keys
+# Ctrl+Shift+V by the V key of InScript pastes 1500 lines (20 KB), and the middle button
+# the selection after them, in order.
 inscript_paste() {
-  printf 'नाम १२\n' | xclip -selection clipboard -quiet >/dev/null 2>&1 &
+  local i
+  for ((i = 0; i < 1500; ++i)); do printf 'नाम १२\n'; done >"$work/paste.txt"
+  xclip -selection clipboard -quiet "$work/paste.txt" >/dev/null 2>&1 &
+  started_pids+=($!)
+  printf 'कमल' | xclip -selection primary -quiet >/dev/null 2>&1 &
   started_pids+=($!)
   sleep 0.3
   keys ctrl+shift+U0928
+  xdotool mousemove --window "$window" 100 100 click 2
+  local size
+  for ((i = 0; i < 600; ++i)); do  # the keys are drawn one by one: wait for the last
+    size=$(stat -c %s "$work/paste" 2>/dev/null || echo 0)
+    ((size >= 12000)) && break
+    sleep 0.1
+  done
 }
-command -v xclip >/dev/null && ime_session paste 'NaM 12\r\n' in inscript_paste
+pasted=$(for ((i = 0; i < 1500; ++i)); do printf 'NaM 12\\r\\n'; done)
+command -v xclip >/dev/null && ime_session paste "${pasted}KML" in inscript_paste
 # A letter that xdotool types by mapping a spare key code for the moment, as on-screen
 # keyboards do, has no key-down of its own; right after Enter it still arrives.
 tool_letters() { layout_latin; type_text "ab"; keys Return; xdotool type --delay 60 'कम'; sleep 0.3; }
@@ -132,7 +132,15 @@ ibus_start() {
     sleep 0.1
   done
 }
-ibus_use() { ibus engine "$1"; sleep 0.2; }
+ibus_use() {
+  local i
+  for ((i = 0; i < 30; ++i)); do
+    ibus engine "$1" 2>/dev/null
+    sleep 0.1
+    [[ $(ibus engine 2>/dev/null) == "$1" ]] && break
+  done
+  sleep 0.1
+}
 ibus_latin() { ibus_use xkb:us::eng; }
 
 ibus_start
@@ -163,7 +171,7 @@ type_text "LIKHO startkey"
 keys Return
 type_text "ab"
 keys Escape Escape x
-shell_ended ibus/startkey || fail ibus/startkey "exit status $?"
+zarvik_wait || fail ibus/startkey "exit status $?"
 got=$(cat "$work/startkey" 2>/dev/null)
 [[ $got == ab ]] || fail ibus/startkey "the file holds [$got], not [ab]: the start key's syllable was typed"
 
@@ -184,7 +192,7 @@ ibus_latin
 type_text "FEH >seen"
 keys Return
 keys Escape a
-shell_ended ibus/picture || fail ibus/picture "exit status $?"
+zarvik_wait || fail ibus/picture "exit status $?"
 [[ ${composing:-0} -gt 20 ]] || fail ibus/picture "no pre-edit in the window while composing ($composing yellow pixels)"
 [[ ${committed:-1} -eq 0 ]] || fail ibus/picture "the pre-edit stayed after its commit ($committed yellow pixels)"
 # The prompt took क and the space, then FEH's redirection: the command line was whole.
@@ -225,7 +233,17 @@ PROFILE
   done
   return 1
 }
-fcitx_use() { fcitx5-remote -s "$1"; sleep 0.2; }
+# The engine of the focused window's input context, asked again until fcitx5 says it is
+# that one: the first window's context may not have its focus in fcitx5 yet.
+fcitx_use() {
+  local i
+  for ((i = 0; i < 30; ++i)); do
+    fcitx5-remote -s "$1"
+    sleep 0.1
+    [[ $(fcitx5-remote -n 2>/dev/null) == "$1" ]] && break
+  done
+  sleep 0.1
+}
 fcitx_latin() { fcitx_use keyboard-us; }
 
 if ! command -v fcitx5 >/dev/null || [[ ! -f /usr/share/fcitx5/addon/m17n.conf ]]; then
