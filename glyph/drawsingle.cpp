@@ -84,6 +84,7 @@ void drawsingle(std::int16_t kx, std::int16_t ky, std::uint8_t lchr) {
   if (lchr >= '0' && lchr <= '9') {
     if (fp) {
       dos::fseek(fp, 0, SEEK_SET);
+      glyph::bound_glyph_file();
       dos::fread(&lng, sizeof lng, 1, fp);
     }
     const char txx[2] = {static_cast<char>(lchr), '\0'};
@@ -92,6 +93,7 @@ void drawsingle(std::int16_t kx, std::int16_t ky, std::uint8_t lchr) {
   }
   if (!fp) return;
   dos::fseek(fp, 0, SEEK_SET);
+  glyph::bound_glyph_file();  // a huge file, were it read through, would cost seconds a glyph
   // A glyph from the index (its records, or its pixels) leaves lng and the stream as the
   // read of the first record and the pass over the rest would: nothing of that is redone.
   if (const glyph::RecordIndex* index = glyph::record_index(fp);

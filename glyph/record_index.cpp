@@ -1,5 +1,6 @@
 #include "glyph/record_index.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "glyph/glyph_rasters.h"
@@ -13,6 +14,9 @@ bool index_on = true;
 }  // namespace detail
 
 namespace {
+
+const unsigned char* built_in = nullptr;
+std::size_t built_in_size = 0;
 
 inline bool effective(unsigned char control) {
   return control == 'I' || control == 'l' || control == 'L';
@@ -56,5 +60,20 @@ const RecordIndex* build_record_index(dos::File* f) {
 }
 
 void use_record_index(bool on) { detail::index_on = on; }
+
+void set_built_in_glyphs(const unsigned char* bytes, std::size_t size) {
+  built_in = bytes;
+  built_in_size = size;
+}
+
+void put_aside_oversized_glyph_file() {
+  if (!built_in || !fp || dos::kept_whole(fp)) return;
+  std::fprintf(stderr,
+               "zarvik: data.dat has %lld bytes, far more than a glyph file needs; drawing with "
+               "the built-in glyphs for the rest of the run\n",
+               static_cast<long long>(fp->size));
+  dos::fclose(fp);
+  fp = dos::fopen_memory(built_in, built_in_size);
+}
 
 }  // namespace glyph

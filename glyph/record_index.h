@@ -16,6 +16,7 @@
 #include <span>
 #include <vector>
 
+#include "glyph/globals.h"
 #include "glyph/lang.h"
 #include "platform/dos/textfile.h"
 
@@ -63,5 +64,17 @@ inline const RecordIndex* record_index(dos::File* f) {
 
 // Tests and benchmarks: false makes drawsingle take the full pass over every record.
 void use_record_index(bool on);
+
+// A glyph file larger than a stream keeps whole (no glyph set comes near it; a data.dat
+// padded to gigabytes would) would cost a pass over all of it for every glyph drawn. Once
+// the glyphs the program carries are given here, such a file is put aside for them, at
+// start and whenever it has grown so since, with one line on standard error: a glyph then
+// costs what one from a small file costs. Null bytes: such a file is read through as it is.
+void set_built_in_glyphs(const unsigned char* bytes, std::size_t size);
+// The check, after every rewind of `fp`: nothing to do while the stream keeps it whole.
+void put_aside_oversized_glyph_file();
+inline void bound_glyph_file() {
+  if (fp && !dos::kept_whole(fp)) put_aside_oversized_glyph_file();
+}
 
 }  // namespace glyph

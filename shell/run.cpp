@@ -7,6 +7,7 @@
 #include "glyph/console_hindi.h"
 #include "glyph/glyphcheck.h"
 #include "glyph/preedit.h"
+#include "glyph/record_index.h"
 #include "platform/bgi/bgi.h"
 #include "platform/dos/console.h"
 #include "platform/dos/drives.h"
@@ -72,6 +73,8 @@ int run_shell() {
                    unusable(errno));
     fp = dos::fopen_memory(embedded_glyph_file, embedded_glyph_file_size);
   }
+  glyph::set_built_in_glyphs(embedded_glyph_file, embedded_glyph_file_size);
+  glyph::bound_glyph_file();
   // The run goes on with whatever the file draws; a damaged one is named, off the screen.
   if (const std::string problem = glyph::check_glyph_file(fp); !problem.empty())
     std::fprintf(stderr, "zarvik: data.dat: %s\n", problem.c_str());

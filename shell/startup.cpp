@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 
@@ -13,6 +14,10 @@ namespace platform {
 
 void start_up() {
   catch_stop_signals();
+  // Output that nobody reads any more (standard output a pipe whose reader has gone) is
+  // dropped; the run goes on, so what is typed still reaches its files. Commands get the
+  // default action back.
+  ::signal(SIGPIPE, SIG_IGN);
   set_settings(read_settings(std::cerr));
   // The PC always had a command processor; a set-but-empty COMSPEC stays missing on purpose.
   if (!std::getenv("COMSPEC")) ::setenv("COMSPEC", "/bin/sh", 1);

@@ -185,6 +185,18 @@ TEST_F(Drives, StartDriveIsTheDeepestRootHoldingTheStartDirectory) {
   EXPECT_EQ(process_cwd(), (tmp / "c").string());
 }
 
+// A start directory named with an escape sequence is named in a message without it: the
+// terminal reading standard error is not told to do anything.
+TEST_F(Drives, AStartDirectoryIsNamedWithoutItsControlCharacters) {
+  const fs::path odd = tmp / "outside/red\x1b[31m\x07";
+  fs::create_directories(odd);
+  testing::internal::CaptureStderr();
+  platform::reset_drives({{'C', tmp / "c"}}, odd);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "zarvik: the start directory " + (tmp / "outside").string() +
+                      "/red\\x1b[31m\\x07 is on no drive; starting at C:\\\n");
+}
+
 TEST_F(Drives, MapComesFromTheEnvironment) {
   ASSERT_EQ(::chdir((tmp / "d/x").c_str()), 0);
   ::setenv("ZARVIK_DRIVE_C", (tmp / "c").c_str(), 1);

@@ -257,6 +257,41 @@ TEST_F(Scan, AnEditedGlyphFileIsIndexedAgainAtTheNextGlyph) {
   fp = nullptr;
 }
 
+// A glyph file grown past what the stream keeps whole gives way to the built-in glyphs, with
+// one line on standard error, instead of a pass over all of it for every glyph.
+TEST_F(Scan, AGlyphFileTooLargeToKeepGivesWayToTheBuiltInGlyphs) {
+  platform::reset_drives({{'Z', "/"}}, "/");
+  const std::string path = testing_support::temp_dir("glyph_bound") + "/data.dat";
+  const Bytes small = rec('k', 'I', 40, 40, 0), line = rec('k', 'L', 90, 90, 0);
+  std::string bytes(small.begin(), small.end());
+  bytes.append(line.begin(), line.end());
+  fp = dos::fopen_memory(embedded_glyph_file, embedded_glyph_file_size);
+  const Outcome built_in = draw_one('k');
+  dos::fclose(fp);
+
+  testing_support::write_file(path, bytes);
+  fp = dos::fopen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  glyph::set_built_in_glyphs(embedded_glyph_file, embedded_glyph_file_size);
+  const Outcome from_file = draw_one('k');
+  EXPECT_EQ(from_file.calls.size(), 1u);  // the file's own one line
+  // Padded with inert records to 5 MiB: the same strokes, read through at every glyph.
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  testing_support::write_file(path, bytes + std::string(5 << 20, '\0'));
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  testing::internal::CaptureStderr();
+  const Outcome first = draw_one('k'), second = draw_one('k');
+  const std::string said = testing::internal::GetCapturedStderr();
+  glyph::set_built_in_glyphs(nullptr, 0);
+  EXPECT_TRUE(first == built_in);
+  EXPECT_TRUE(second == built_in);
+  EXPECT_EQ(said, "zarvik: data.dat has " + std::to_string(bytes.size() + (5 << 20)) +
+                      " bytes, far more than a glyph file needs; drawing with the built-in "
+                      "glyphs for the rest of the run\n");
+  dos::fclose(fp);
+  fp = nullptr;
+}
+
 TEST_F(Scan, KeptPixelsOfAGlyphAreThePixelsOfItsLines) {
   // Each glyph drawn onto the screen by the pass over every record, then through the index
   // twice: the first draw keeps the pixels of a glyph that lies wholly on the screen, the

@@ -13,6 +13,7 @@
 #include "platform/bgi/screen.h"
 #include "platform/bgi/teletype.h"
 #include "platform/dos/textfile.h"
+#include "unicode/convert.h"
 #include "unicode/utf8_keys.h"
 #include "glyph/globals.h"
 #include "shell/shell.h"
@@ -52,6 +53,22 @@ TEST(Utf8Keys, DevanagariBecomesKeysAndEverythingElseStaysAsItIs) {
   };
   for (const Case& c : cases) EXPECT_EQ(streamed(c.in), c.out) << c.what;
   EXPECT_EQ(platform::display_keys("मेरा"), "MeRa");
+}
+
+// A line of Devanagari too long to convert at once is cut only where a syllable may begin:
+// a nukta, a sign or the letter after a virama at the 4 KiB seam stays with its letter, so
+// the whole line gives the keys it gives converted in one piece.
+TEST(Utf8Keys, ALongRunIsCutOnlyBetweenSyllables) {
+  for (const char* tail : {"\u0915\u093C", "\u0915\u093E", "\u0915\u094D\u0937", "\u0915\u200D"}) {
+    for (int letters = 1360; letters <= 1367; ++letters) {
+      std::string line;
+      for (int i = 0; i < letters; ++i) line += "\u0915";
+      line += tail;
+      line += std::string("\u0916") + "\n";
+      EXPECT_EQ(streamed(line), ztext::builtin_converter().from_unicode(line).keys)
+          << letters << " letters before " << tail;
+    }
+  }
 }
 
 class HindiFiles : public ShellTest {

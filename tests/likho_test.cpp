@@ -1,5 +1,6 @@
 // The text-file writer: the bytes of the file from typed keys, the erase, and failures.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -118,6 +119,18 @@ TEST_F(Likho, ANameThatCannotBeCreatedGivesOnlyTheMessageAndReadsNoKey) {
   EXPECT_EQ(origins().size(), 22u);
   for (int colour : colours()) EXPECT_EQ(colour, 4);
   EXPECT_EQ(dos::getch(), 'a');  // the keys are still waiting
+}
+
+TEST_F(Likho, ANameThatStandsForTwoFilesIsRefused) {
+  start("abc\x1b");
+  write_file(root + "/a.txt", "lower");
+  write_file(root + "/A.TXT", "upper");
+  run("LIKHO a.Txt");
+  EXPECT_EQ(origins().size(), 22u);  // only the failure message
+  for (int colour : colours()) EXPECT_EQ(colour, 4);
+  EXPECT_EQ(read_file(root + "/a.txt"), "lower");
+  EXPECT_EQ(read_file(root + "/A.TXT"), "upper");
+  EXPECT_NE(::access((root + "/a.Txt").c_str(), F_OK), 0);  // no third file
 }
 
 TEST_F(Likho, ADiskThatIsFullIsReported) {

@@ -1,6 +1,12 @@
 // The run's frame: the start screen and help screen byte for byte, and a clean end.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <string>
 
 #include "tests/support/graphics_fixture.h"
@@ -79,6 +85,49 @@ TEST(StartScreen, ABadSettingGetsOneLineAndTheDefault) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.err.find("ZARVIK_ADAPTER=cga"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, start_screen);
+}
+
+// A relative screenshot path names a file in the directory the run started in, wherever
+// the run has gone since.
+TEST(StartScreen, ARelativeScreenshotLandsWhereTheRunStarted) {
+  const std::string dir = testing_support::temp_dir("relative_shot");
+  ASSERT_EQ(::mkdir((dir + "/sub").c_str(), 0755), 0);
+  const testing_support::Run r = run_zarvik(
+      "xBDLFEH sub\r\x1bx", {{"ZARVIK_SCREENSHOT", "shot.png"}, {"ZARVIK_DRIVE_C", dir}}, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(::access((dir + "/shot.png").c_str(), F_OK), 0);
+  EXPECT_NE(::access((dir + "/sub/shot.png").c_str(), F_OK), 0);
+}
+
+// Standard output a pipe nobody reads any more: the banner is lost, the run is not.
+TEST(StartScreen, AClosedOutputPipeLosesTheOutputOnly) {
+  const std::string dir = testing_support::temp_dir("closed_pipe");
+  testing_support::write_file(dir + "/keys", "xLIKHO note.txt\rab\x1b\x1bx");
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  ::close(out[0]);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int keys = ::open((dir + "/keys").c_str(), O_RDONLY);
+    const int err = ::open((dir + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (keys < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(120);
+    ::dup2(keys, 0);
+    ::dup2(out[1], 1);
+    ::dup2(err, 2);
+    ::signal(SIGPIPE, SIG_DFL);
+    ::setenv("ZARVIK_VIDEO", "headless", 1);
+    ::setenv("ZARVIK_DRIVE_C", dir.c_str(), 1);
+    ::execl(ZARVIK_BINARY, "zarvik", static_cast<char*>(nullptr));
+    ::_exit(121);
+  }
+  ::close(out[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0)
+      << testing_support::read_file(dir + "/err");
+  EXPECT_EQ(testing_support::read_file(dir + "/note.txt"), "ab");
 }
 
 }  // namespace

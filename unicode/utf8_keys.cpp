@@ -7,8 +7,24 @@ namespace platform {
 namespace {
 
 // A run longer than this is converted in pieces, so a huge line of Devanagari with no space
-// still streams (a syllable cut at the seam loses nothing but its shaping).
+// still streams. A piece ends only where a syllable may begin, so that no sign or nukta is cut
+// off its letter (alone it has no key); a run of nothing but signs is cut at four times this.
 constexpr std::size_t longest_run = 4096;
+
+// Whether `c` belongs to the character before it: a Devanagari sign (vowel signs, nukta,
+// virama, the marks above), or a zero-width joiner or non-joiner.
+bool joins_before(char32_t c) {
+  return (c >= 0x0900 && c <= 0x0903) || (c >= 0x093A && c <= 0x094F && c != 0x093D) ||
+         (c >= 0x0951 && c <= 0x0957) || c == 0x0962 || c == 0x0963 || c == 0x200C ||
+         c == 0x200D;
+}
+
+// The virama's UTF-8: a letter after it still belongs to the same syllable.
+constexpr char virama[] = "\xE0\xA5\x8D";
+
+bool ends_in_virama(const std::string& run) {
+  return run.size() >= 3 && run.compare(run.size() - 3, 3, virama) == 0;
+}
 
 }  // namespace
 
@@ -42,9 +58,11 @@ void Utf8Keys::put(unsigned char byte, std::string& out) {
 
 void Utf8Keys::end_character(std::string& out) {
   mode_ = Mode::utf8;
+  if (run_.size() >= longest_run &&
+      ((!joins_before(decoder_.code()) && !ends_in_virama(run_)) || run_.size() >= 4 * longest_run))
+    flush_run(out);
   run_.append(reinterpret_cast<const char*>(decoder_.held()),
               static_cast<std::size_t>(decoder_.held_size()));
-  if (run_.size() >= longest_run) flush_run(out);
 }
 
 void Utf8Keys::flush_run(std::string& out) {

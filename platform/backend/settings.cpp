@@ -1,5 +1,7 @@
 #include "platform/backend/settings.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ostream>
 
@@ -46,6 +48,14 @@ Settings read_settings(std::ostream& errors) {
              << " is not sixel, kitty or symbols; the terminal is asked what it can show\n";
   }
   s.screenshot = env("ZARVIK_SCREENSHOT");
+  // A relative path names a file in the directory the run started in, not in whatever
+  // directory is current when graphics end.
+  if (!s.screenshot.empty() && s.screenshot[0] != '/') {
+    if (char* here = ::getcwd(nullptr, 0)) {
+      s.screenshot = std::string(here) + "/" + s.screenshot;
+      std::free(here);
+    }
+  }
   return s;
 }
 

@@ -127,8 +127,10 @@ bool drawn_by_keys(const std::string& name, const char* entry) {
 // The entry of the directory `dir` (a handle) that `name` stands for: itself when it exists
 // with that case, else the one entry equal to it ignoring case, else the one entry whose
 // UTF-8 Devanagari name those keys draw (MeRa finds मेरा). Nothing when missing or
-// ambiguous. Only the directory's own entries are looked at; nothing is followed.
-std::optional<std::string> find_entry(int dir, const std::string& name) {
+// ambiguous (`ambiguous` then says which). Only the directory's own entries are looked at;
+// nothing is followed.
+std::optional<std::string> find_entry(int dir, const std::string& name, bool& ambiguous) {
+  ambiguous = false;
   struct stat st;
   if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
   const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -152,6 +154,7 @@ std::optional<std::string> find_entry(int dir, const std::string& name) {
   ::closedir(d);
   if (matches == 1) return found;
   if (matches == 0 && drawn_matches == 1) return drawn;
+  ambiguous = matches > 1 || drawn_matches > 1;
   return std::nullopt;
 }
 
@@ -238,11 +241,14 @@ std::optional<Resolved> resolve(const char* dos_path, bool for_create, bool from
       dir = open_beneath(base, join(r.parts, r.cwd_depth), O_PATH | O_DIRECTORY, 0, how);
       if (dir < 0) return fail();
     }
-    const std::optional<std::string> entry = find_entry(dir, token);
+    bool ambiguous;
+    const std::optional<std::string> entry = find_entry(dir, token, ambiguous);
     close_fd(dir);
     if (!entry) {
       errno = ENOENT;
-      if (!(last && for_create)) return fail();
+      // A name that stands for several entries names none of them, and no new one either:
+      // a third file beside a.txt and A.TXT would only add to the confusion.
+      if (!(last && for_create) || ambiguous) return fail();
       r.parts.push_back(token);  // a new file keeps the case typed
       continue;
     }

@@ -52,6 +52,24 @@ bool is_directory(const std::string& path) {
 
 char letter_of(int i) { return static_cast<char>('A' + i); }
 
+// A host path as a message shows it: a control character (an escape sequence in a folder's
+// name would act on the terminal reading the message) as \xHH.
+std::string shown(const std::string& path) {
+  std::string out;
+  for (const char ch : path) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b >= 0x20 && b != 0x7F) {
+      out += ch;
+      continue;
+    }
+    static const char hex[] = "0123456789abcdef";
+    out += "\\x";
+    out += hex[b >> 4];
+    out += hex[b & 15];
+  }
+  return out;
+}
+
 // The start drive is the one whose root holds the start directory, the deepest winning, with
 // the rest of the path as its directory. Otherwise the lowest mapped drive, at its root. The
 // process moves to whatever directory the current drive ends up in, so the prompt and where
@@ -65,7 +83,7 @@ void install(const std::array<std::optional<std::string>, 26>& roots,
     drive.root = *roots[i];
     drive.root_fd = ::open(drive.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (drive.root_fd < 0) {
-      std::cerr << "zarvik: drive " << letter_of(i) << ": " << drive.root
+      std::cerr << "zarvik: drive " << letter_of(i) << ": " << shown(drive.root)
                 << " cannot be opened (" << std::strerror(errno) << "); drive not mapped\n";
       continue;
     }
@@ -101,14 +119,14 @@ void install(const std::array<std::optional<std::string>, 26>& roots,
       close_fd(drive.cwd_fd);
       drive.cwd_fd = fd;
     } else {
-      problem = *here + " cannot be opened (" + std::strerror(errno) + ")";
+      problem = shown(*here) + " cannot be opened (" + std::strerror(errno) + ")";
       drive.cwd.clear();
     }
   } else {
     for (int i = 0; i < 26 && table.current < 0; ++i)
       if (table.drive[i]) table.current = i;
     if (!here) problem = why_no_start;
-    else if (table.current >= 0) problem = *here + " is on no drive";
+    else if (table.current >= 0) problem = shown(*here) + " is on no drive";
   }
   if (table.current < 0) return;
   const Drive& drive = *table.drive[table.current];
@@ -116,7 +134,7 @@ void install(const std::array<std::optional<std::string>, 26>& roots,
     std::cerr << "zarvik: the start directory " << problem << "; starting at "
               << letter_of(table.current) << ":\\\n";
   if (::fchdir(drive.cwd_fd) != 0)
-    std::cerr << "zarvik: cannot enter " << host_join(drive.root, drive.cwd) << ": "
+    std::cerr << "zarvik: cannot enter " << shown(host_join(drive.root, drive.cwd)) << ": "
               << std::strerror(errno) << "\n";
 }
 
@@ -141,8 +159,8 @@ void init_drives() {
     } else if (const std::optional<std::string> root = canonical(value); root && is_directory(*root)) {
       roots[i] = root;
     } else {
-      std::cerr << "zarvik: " << name << "=" << value << " is not a directory; "
-                << (fallback ? "using " + *fallback : std::string("drive not mapped")) << "\n";
+      std::cerr << "zarvik: " << name << "=" << shown(value) << " is not a directory; "
+                << (fallback ? "using " + shown(*fallback) : std::string("drive not mapped")) << "\n";
       roots[i] = fallback;
     }
   }
