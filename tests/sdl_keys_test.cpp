@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"commit right after Ctrl+A", {down_at(1, SDLK_a, ctrl), text_at(1, ka)}, {1, 'K'}},
         KeyCase{"text of Alt+A stamped a tick later",
                 {down_at(1, SDLK_a, alt), text_at(2, "a")}, {0, 30}},
-        KeyCase{"commit long after Alt+A", {down_at(1, SDLK_a, alt), text_at(40, ka)},
+        KeyCase{"commit long after Alt+A", {down_at(1, SDLK_a, alt), text_at(400, ka)},
                 {0, 30, 'K'}},
         KeyCase{"Ctrl+K with a syllable pending commits it first",
                 {edit(la_h), down_at(5, SDLK_k, ctrl), text_at(5, la), edit("")}, {'L', 11}},

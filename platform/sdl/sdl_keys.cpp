@@ -134,7 +134,7 @@ char32_t first_of_three(std::string_view utf8) {
 }
 
 // How long after its key-down a press's own text may come.
-constexpr std::uint32_t own_text_ms = 10;
+constexpr std::uint32_t own_text_ms = 100;
 
 // The text is the one character `sym` (either case for a Latin letter).
 bool is_letter(const char* utf8, SDL_Keycode sym) {
@@ -322,8 +322,9 @@ void KeyMapper::text(const SDL_TextInputEvent& event, std::deque<int>& out) {
     taken_preedit_.clear();
     if (late_commit) return;  // the syllable was the key already
   }
-  // SDL stamps a press and its text one after the other, so the stamps may differ by a
-  // tick or two on a busy machine; the order of the events is what pairs them.
+  // SDL sends a press and its text one right after the other, so the order of the events
+  // pairs them; on a busy machine their stamps can lie apart, and the stamp only bounds
+  // how far, for a press that turns out to give no text.
   const bool own = own_text_expected_ && event.timestamp - own_text_time_ <= own_text_ms &&
                    (own_text_letter_ == SDLK_UNKNOWN || is_letter(event.text, own_text_letter_));
   if (own && own_text_dropped_) return;

@@ -5,7 +5,7 @@
 // the system's; everything else (Enter, Escape, Ctrl+letter, arrows, function keys,
 // Alt+letter) comes from key-down events, because SDL sends no text for those. One press
 // never gives both: the text that SDL sends right behind a key-down already read as a key
-// (the next event, with the key-down's time stamp) is dropped, and only that text.
+// (the next event, sent right behind it) is dropped, and only that text.
 //
 // Text that is not ASCII (a Devanagari layout, an input method) becomes the keys that draw
 // it, as a paste does; the Devanagari digits are the digits. A nukta or sign that comes on
@@ -38,7 +38,7 @@ bool is_break(const SDL_Keysym& key, bool displaying);
 SDL_Keycode latin_key(const SDL_Keysym& key);
 
 // How long keys pressed behind a pending pre-edit wait for its commit at most.
-inline constexpr std::uint32_t commit_wait_ms = 400;
+inline constexpr std::uint32_t commit_wait_ms = 1000;
 
 class KeyMapper {
  public:
