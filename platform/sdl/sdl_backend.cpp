@@ -21,6 +21,7 @@
 #include "platform/backend/typing.h"
 #include "unicode/typed_text.h"
 #include "platform/backend/scaled_picture.h"
+#include "platform/sdl/x11_selection.h"
 
 namespace platform {
 
@@ -66,13 +67,14 @@ int on_display_lost(Display*) {
 void after_display_lost(Display*, void*) {}
 
 // SDL loads libX11 itself when it opens the window, so the hooks are taken from the library
-// already loaded; libX11 before 1.7 has no exit hook, and there Xlib still exits.
-void watch_display(SDL_Window* window) {
+// already loaded; libX11 before 1.7 has no exit hook, and there Xlib still exits. The X
+// window's id, or 0 when SDL is not on X11.
+unsigned long watch_display(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
   void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  if (!x11) return;
+  if (!x11) return info.info.x11.window;
   using SetIoHandler = XIOErrorHandler (*)(XIOErrorHandler);
   using SetExitHandler = void (*)(Display*, XIOErrorExitHandler, void*);
   const auto set_io = reinterpret_cast<SetIoHandler>(::dlsym(x11, "XSetIOErrorHandler"));
@@ -82,6 +84,7 @@ void watch_display(SDL_Window* window) {
     set_exit(info.info.x11.display, after_display_lost, nullptr);
   }
   ::dlclose(x11);  // SDL's own reference keeps it loaded
+  return info.info.x11.window;
 }
 
 }  // namespace
@@ -167,7 +170,7 @@ bool SdlBackend::open_window() {
   SDL_SetWindowMinimumSize(window_, shown_width, shown_height);
   set_window_icon(window_);
   SDL_StartTextInput();
-  watch_display(window_);
+  x11_window_ = watch_display(window_);
   state_ = State::open;
   dirty_ = true;
   last_pump_ = SDL_GetTicks64() - frame_ms;  // the first tick presents at once (unsigned wrap)
@@ -293,7 +296,7 @@ void SdlBackend::handle(const SDL_Event& e) {
       if (latin_key(e.key.keysym) == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) &&
           (e.key.keysym.mod & KMOD_SHIFT) && !(e.key.keysym.mod & KMOD_ALT)) {
         mapper_.taken(e.key);
-        paste(SDL_GetClipboardText());
+        paste(false);
         break;
       }
       mapper_.translate(e, keys_);
@@ -311,7 +314,7 @@ void SdlBackend::handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
       // The middle button pastes the X primary selection, as X programs do.
       if (state_ == State::open && e.button.button == SDL_BUTTON_MIDDLE)
-        paste(SDL_GetPrimarySelectionText());
+        paste(true);
       break;
     case SDL_QUIT:
       close_window();
@@ -329,12 +332,19 @@ void SdlBackend::handle(const SDL_Event& e) {
   }
 }
 
-void SdlBackend::paste(char* utf8) {
-  if (!utf8) return;
-  if (const std::size_t dropped = mapper_.paste(utf8, keys_))
+void SdlBackend::paste(bool primary) {
+  std::string text;
+  if (std::optional<std::string> selection = read_x11_selection(primary, x11_window_)) {
+    text = std::move(*selection);
+  } else {
+    char* utf8 = primary ? SDL_GetPrimarySelectionText() : SDL_GetClipboardText();
+    if (!utf8) return;
+    text = utf8;
+    SDL_free(utf8);
+  }
+  if (const std::size_t dropped = mapper_.paste(text, keys_))
     std::fprintf(stderr, "zarvik: %zu pasted character%s with no key left out\n", dropped,
                  dropped == 1 ? "" : "s");
-  SDL_free(utf8);
 }
 
 void SdlBackend::unread(const std::vector<int>& codes) {

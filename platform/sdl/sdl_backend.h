@@ -54,7 +54,7 @@ class SdlBackend final : public Backend {
   void close_window();
   // True once the X connection has broken; the window then counts as closed, for good.
   bool notice_lost_display();
-  void paste(char* utf8);  // takes SDL's string and frees it
+  void paste(bool primary);  // the clipboard, or the primary selection
   void draw_text_grid(bool cursor);  // the 80x25 grid into text_pixels_
   void place_text_input(const Placement& at, int width, int height);
   void forget_composition();
@@ -78,6 +78,7 @@ class SdlBackend final : public Backend {
   std::vector<std::uint8_t> preedit_saved_;  // the framebuffer under the drawn pre-edit
   bool drawing_preedit_ = false;
   SDL_Rect input_rect_ = {-1, -1, 0, 0};     // last told to SDL_SetTextInputRect
+  unsigned long x11_window_ = 0;            // the X window's id; 0 when not on X11
   bool lost_ = false;                      // the display connection broke: no SDL call is safe
 };
 
