@@ -67,6 +67,7 @@ TEST_P(KeyMapping, GivesThePcCodes) {
   platform::sdl::KeyMapper mapper;
   std::deque<int> out;
   for (const Ev& e : c.events) mapper.translate(event(e), out);
+  mapper.settle(out);  // as the window does once it has read every waiting event
   EXPECT_EQ(std::vector<int>(out.begin(), out.end()), c.codes) << c.what;
 }
 
@@ -220,6 +221,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {edit(la_h), down_at(5, SDLK_SPACE), text_at(5, " "), down_at(6, SDLK_b),
                  text_at(6, "b"), text_at(6, la), edit(""), down_at(7, SDLK_c), text_at(7, "c")},
                 {'L', ' ', 'b', 'c'}},
+        KeyCase{"the pre-edit behind the press, read with it",
+                {edit(ka), text_at(1, ka), edit(""), down_at(5, SDLK_SPACE), text_at(5, " "),
+                 edit(la_h), text_at(5, la), edit("")},
+                {'K', 'L', ' '}},
+        KeyCase{"with an input method about, Enter waits for the commits read with it",
+                {edit(ka), text_at(1, ka), edit(""), down_at(5, SDLK_RETURN), text_at(5, ma)},
+                {'K', 'M', 13}},
         KeyCase{"a committed word with no pre-edit", {edit(""), text(ma), down(SDLK_SPACE), text(" ")},
                 {'M', ' '}}));
 

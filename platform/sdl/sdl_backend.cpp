@@ -268,6 +268,7 @@ void SdlBackend::pump() {
     notice_lost_display();
   }
   notice_lost_display();
+  if (state_ == State::open) mapper_.settle(keys_);
   if (state_ == State::open && mapper_.expire(SDL_GetTicks(), keys_)) {
     forget_composition();  // its syllable is typed: the input method's copy goes
     dirty_ = true;

@@ -185,6 +185,10 @@ void KeyMapper::translate(const SDL_Event& event, std::deque<int>& out) {
       break;
     case SDL_TEXTEDITING:
       preedit_ = event.edit.text;
+      if (!preedit_.empty()) {
+        ime_seen_ = true;
+        if (holding_) held_preedit_ = preedit_;  // the syllable a commit is awaited for
+      }
       break;
     default:
       break;
@@ -234,9 +238,12 @@ void KeyMapper::key_down(const SDL_KeyboardEvent& event, std::deque<int>& out) {
                       alt_number_ >= 0;
   own_text_time_ = event.timestamp;
   if (!codes.empty()) last_text_.clear();
-  if (!holding_ && !preedit_.empty()) {
+  if (!holding_ && (!preedit_.empty() || ime_seen_)) {
     // The input method let this press through with a syllable pending: its commit of
-    // that syllable comes behind this event, and the press waits for it.
+    // that syllable comes behind this event, and the press waits for it. SDL hands on
+    // what the input method sent only after all the key events it read at once, so the
+    // pre-edit known here can be behind: with an input method about, every press waits
+    // until the events read with it have been seen (settle).
     holding_ = true;
     held_at_ = event.timestamp;
     held_preedit_ = preedit_;
@@ -386,6 +393,11 @@ void KeyMapper::release(std::deque<int>& out) {
   held_preedit_.clear();
   holding_ = false;
   held_commit_key_ = false;
+}
+
+void KeyMapper::settle(std::deque<int>& out) {
+  // No syllable pending, before the presses or since: no commit is coming for them.
+  if (holding_ && held_preedit_.empty() && preedit_.empty()) release(out);
 }
 
 bool KeyMapper::expire(std::uint32_t now, std::deque<int>& out) {

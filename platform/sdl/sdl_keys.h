@@ -54,6 +54,8 @@ class KeyMapper {
 
   // The input method's syllable being composed (UTF-8), empty when there is none.
   const std::string& preedit() const { return preedit_; }
+  // Every waiting event has been read: presses held with no syllable pending go.
+  void settle(std::deque<int>& out);
   // Presses held behind a pre-edit whose commit did not come within commit_wait_ms of
   // them: Enter or Escape first types the pre-edit that was pending (as if committed), then
   // every held press follows. True when that pre-edit was typed here (the input method's
@@ -90,6 +92,7 @@ class KeyMapper {
   std::size_t last_keys_ = 0;
 
   std::string preedit_;           // the input method's pending syllable
+  bool ime_seen_ = false;         // an input method has sent a pre-edit
   bool holding_ = false;          // presses are held until the pre-edit's commit comes
   std::string held_;              // their codes, in order
   std::string held_preedit_;      // the pre-edit pending when the first of them came

@@ -67,6 +67,15 @@ ime_session() {
   local want got
   want=$(printf '%b' "$bytes" | od -An -tu1 | tr -s ' \n' ' ')
   got=$(od -An -tu1 "$work/$name" 2>/dev/null | tr -s ' \n' ' ')
+  # On a busy machine fcitx5 may take the first window's focus after its engine was set,
+  # and the keys then arrive as the plain letters typed: the engine was not on, and the
+  # session is run once more.
+  if [[ $got != "$want" && $im == fcitx5 && -z ${ime_retry:-} ]] &&
+     grep -qx '[a-z ]*' "$work/$name" 2>/dev/null; then
+    echo "note ($im/$name): the engine was not on yet; once more"
+    ime_retry=1 ime_session "$name" "$bytes" "$engine" "$@"
+    return
+  fi
   [[ $got == "$want" ]] || fail "$im/$name" "file holds [$got], not [$want]"
 }
 
