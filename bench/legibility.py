@@ -10,10 +10,12 @@ fonts-noto-core (scripts/install-deps --bench).
 """
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 from concurrent.futures import ThreadPoolExecutor
 
 from PIL import Image, ImageDraw, ImageFont, features
@@ -24,6 +26,8 @@ import legibility_score as score  # noqa: E402
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 FONT = "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf"
+MONO_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
+CELL = (8, 16)            # pixels of a terminal cell when the shell is read through one
 LABEL_FONT = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"
 
 # Letters that sit on the baseline and have nothing above the headline: the ink height of
@@ -144,7 +148,7 @@ def ink_height(image):
     return bottom - top + 1 if min(image.getdata()) < 128 else 0
 
 
-def shell_lines(build, glyph_file, lines, work):
+def shell_lines(build, glyph_file, lines, work, terminal=None):
     """Each line typed into the shell with LIKHO, headless, cut out of the screenshot black
     on white (colour 0 is the background; every other colour is ink), as the band of rows
     that the line owns, the line's origin at row BAND_ORIGIN."""
@@ -161,21 +165,29 @@ def shell_lines(build, glyph_file, lines, work):
             fail("glyphc: " + compiled.stderr.strip())
         session = b" LIKHO W.TXT\r" + b"".join(b"\r" + k + b"\r" for k in chunk) + b"\033"
         shot = os.path.join(drive, "shot.png")
-        env = dict(os.environ, ZARVIK_VIDEO="headless", ZARVIK_DRIVE_C=drive,
-                   ZARVIK_SCREENSHOT=shot)
-        run = subprocess.run([os.path.join(build, "zarvik")], input=session, cwd=drive, env=env,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        if run.returncode != 0 or not os.path.exists(shot):
-            fail("zarvik did not write its screenshot: " + run.stderr.decode(errors="replace"))
+        if terminal:
+            # Typed as the Devanagari text itself: a terminal takes the keys beyond ASCII
+            # that way, through the key table.
+            typed = b" LIKHO W.TXT\r" + b"".join(
+                b"\r" + text.encode("utf-8") + b"\r"
+                for text in lines[start:start + LINES_PER_SESSION]) + b"\033"
+            screen = terminal_screen(build, drive, typed, terminal)
+        else:
+            env = dict(os.environ, ZARVIK_VIDEO="headless", ZARVIK_DRIVE_C=drive,
+                       ZARVIK_SCREENSHOT=shot)
+            run = subprocess.run([os.path.join(build, "zarvik")], input=session, cwd=drive,
+                                 env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            if run.returncode != 0 or not os.path.exists(shot):
+                fail("zarvik did not write its screenshot: " + run.stderr.decode(errors="replace"))
+            screen = Image.open(shot)
+            if screen.mode != "P":
+                fail("the screenshot is not palette-indexed")
+            screen = screen.point(lambda v: 255 if v == 0 else 0).convert("L")
         # LIKHO's file holds what was typed, a line of it for each screen line: a line that
         # had wrapped at the right edge would show here as one line too many.
         with open(os.path.join(drive, "W.TXT"), "rb") as f:
             if f.read() != b"".join(b"\r\n" + k + b"\r\n" for k in chunk):
                 fail("the shell's LIKHO file differs from the keys typed (a line wrapped?)")
-        screen = Image.open(shot)
-        if screen.mode != "P":
-            fail("the screenshot is not palette-indexed")
-        screen = screen.point(lambda v: 255 if v == 0 else 0).convert("L")
         for j in range(1, len(chunk) + 1):
             y = 2 * LINE_PITCH * j
             band = screen.crop((0, y - BAND_ORIGIN, screen.width, y + LINE_PITCH + 1))
@@ -186,6 +198,176 @@ def shell_lines(build, glyph_file, lines, work):
                       file=sys.stderr)
             images.append(band)
     return images
+
+
+# --- the shell's side through a terminal --------------------------------------------------
+
+# The quadrants of each block element (U+2580 to U+259F) that are lit: upper left, upper
+# right, lower left, lower right; a half or eighth block by the rectangle it fills instead.
+QUADRANTS = {0x2596: "0010", 0x2597: "0001", 0x2598: "1000", 0x2599: "1011", 0x259A: "1001",
+             0x259B: "1110", 0x259C: "1101", 0x259D: "0100", 0x259E: "0110", 0x259F: "0111"}
+SHADES = {0x2591: 0.25, 0x2592: 0.5, 0x2593: 0.75}
+ANSI = [(0, 0, 0), (170, 0, 0), (0, 170, 0), (170, 85, 0), (0, 0, 170), (170, 0, 170),
+        (0, 170, 170), (170, 170, 170), (85, 85, 85), (255, 85, 85), (85, 255, 85),
+        (255, 255, 85), (85, 85, 255), (255, 85, 255), (85, 255, 255), (255, 255, 255)]
+
+
+def xterm_colour(n):
+    if n < 16:
+        return ANSI[n]
+    if n < 232:
+        n -= 16
+        level = [0, 95, 135, 175, 215, 255]
+        return (level[n // 36], level[n // 6 % 6], level[n % 6])
+    v = 8 + 10 * (n - 232)
+    return (v, v, v)
+
+
+def parse_pane(text):
+    """tmux capture-pane -e: each line's cells as (character, foreground, background)."""
+    grid = []
+    for line in text.split("\n"):
+        fg, bg, reverse, cells = (170, 170, 170), (0, 0, 0), False, []
+        for sgr, ch in re.findall(r"\x1b\[([0-9;:]*)m|(.)", line):
+            if ch:
+                f, b = (bg, fg) if reverse else (fg, bg)
+                cells.append((ch, f, b))
+                continue
+            p = [int(x) if x else 0 for x in re.split("[;:]", sgr)] if sgr else [0]
+            i = 0
+            while i < len(p):
+                v = p[i]
+                if v == 0:
+                    fg, bg, reverse = (170, 170, 170), (0, 0, 0), False
+                elif v == 7:
+                    reverse = True
+                elif v == 27:
+                    reverse = False
+                elif 30 <= v <= 37: fg = ANSI[v - 30]
+                elif 40 <= v <= 47: bg = ANSI[v - 40]
+                elif 90 <= v <= 97: fg = ANSI[v - 82]
+                elif 100 <= v <= 107: bg = ANSI[v - 92]
+                elif v == 39: fg = (170, 170, 170)
+                elif v == 49: bg = (0, 0, 0)
+                elif v in (38, 48) and i + 1 < len(p):
+                    if p[i + 1] == 2 and i + 4 < len(p):
+                        c = tuple(p[i + 2:i + 5]); i += 4
+                    elif p[i + 1] == 5 and i + 2 < len(p):
+                        c = xterm_colour(p[i + 2]); i += 2
+                    else:
+                        c = None
+                    if c is not None:
+                        if v == 38: fg = c
+                        else: bg = c
+                i += 1
+        grid.append(cells)
+    return grid
+
+
+def draw_cell(draw, font, x, y, ch, fg, bg):
+    """One cell as a terminal draws it: block elements as the rectangles they stand for (as
+    terminals draw them, whatever the font), anything else in the monospace font."""
+    w, h = CELL
+    draw.rectangle((x, y, x + w - 1, y + h - 1), fill=bg)
+    c = ord(ch)
+    if ch == " ":
+        return
+    if c in SHADES:
+        k = SHADES[c]
+        mixed = tuple(int(f * k + b * (1 - k)) for f, b in zip(fg, bg))
+        draw.rectangle((x, y, x + w - 1, y + h - 1), fill=mixed)
+    elif c in QUADRANTS:
+        q = QUADRANTS[c]
+        for i, (qx, qy) in enumerate(((0, 0), (1, 0), (0, 1), (1, 1))):
+            if q[i] == "1":
+                draw.rectangle((x + qx * w // 2, y + qy * h // 2,
+                                x + (qx + 1) * w // 2 - 1, y + (qy + 1) * h // 2 - 1), fill=fg)
+    elif 0x2581 <= c <= 0x2588:  # lower eighths to the full block
+        top = y + h - (c - 0x2580) * h // 8
+        draw.rectangle((x, top, x + w - 1, y + h - 1), fill=fg)
+    elif c == 0x2580:
+        draw.rectangle((x, y, x + w - 1, y + h // 2 - 1), fill=fg)
+    elif 0x2589 <= c <= 0x258F:  # left sevenths to the left eighth
+        right = x + (0x2590 - c) * w // 8
+        draw.rectangle((x, y, right - 1, y + h - 1), fill=fg)
+    elif c == 0x2590:
+        draw.rectangle((x + w // 2, y, x + w - 1, y + h - 1), fill=fg)
+    elif c == 0x2594:
+        draw.rectangle((x, y, x + w - 1, y + h // 8 - 1), fill=fg)
+    elif c == 0x2595:
+        draw.rectangle((x + w - w // 8, y, x + w - 1, y + h - 1), fill=fg)
+    else:
+        draw.text((x, y), ch, font=font, fill=fg)
+
+
+def symbols_layout(columns, rows):
+    """The cells the shell's picture takes in symbols mode in a terminal with no pixel size
+    (platform/terminal/terminal_layout.cpp): the 4:3 shape in cells twice as high as wide."""
+    w = min(columns, 320)
+    h = w * 0.5 * 0.75
+    if h > min(rows, 240):
+        h = min(rows, 240)
+        w = min(w, h * 4 / 3 / 0.5)
+    w, h = max(1, min(int(w + 0.5), columns)), max(1, min(int(h + 0.5), rows))
+    return (columns - w) // 2, (rows - h) // 2, w, h
+
+
+def terminal_screen(build, drive, session, size):
+    """The session typed into the shell in symbols mode in tmux of `size` cells, the pane's
+    picture cells drawn as a terminal draws them and brought to 640x480, as a greyscale
+    image: black where the picture is black, white where it is lit."""
+    columns, rows = size
+    socket = os.path.join(drive, "tmux")
+    zarvik = os.path.join(build, "zarvik")
+    command = ("cd '%s' && env COLORTERM=truecolor ZARVIK_VIDEO=terminal ZARVIK_TERMINAL=symbols "
+               "ZARVIK_DRIVE_C='%s' '%s' 2>/dev/null" % (drive, drive, zarvik))
+    tmux = ["tmux", "-S", socket]
+    subprocess.run(tmux + ["-f", "/dev/null", "new-session", "-d", "-x", str(columns), "-y",
+                           str(rows), command], check=True)
+    try:
+        def capture():
+            return subprocess.run(tmux + ["capture-pane", "-p", "-e"], capture_output=True,
+                                  check=True).stdout.decode("utf-8", errors="replace")
+
+        def settle():
+            last, same = None, 0
+            for _ in range(200):
+                time.sleep(0.1)
+                now = capture()
+                same = same + 1 if now == last else 0
+                last = now
+                if same >= 5:
+                    break
+            return last
+
+        time.sleep(0.5)
+        # All but the closing Escape, a line at a time, never a character cut in two.
+        for part in re.split(b"(?<=\r)", session[:-1]):
+            if part:
+                subprocess.run(tmux + ["send-keys", "-H"] + ["%02x" % b for b in part],
+                               check=True)
+                time.sleep(0.05)
+        pane = parse_pane(settle())
+        subprocess.run(tmux + ["send-keys", "-H", "1b"], check=True)
+        time.sleep(0.3)
+        subprocess.run(tmux + ["send-keys", "-H", "1b"], check=True)
+        time.sleep(0.3)
+        subprocess.run(tmux + ["send-keys", "-H", "78"], check=True)
+        time.sleep(0.5)
+    finally:
+        subprocess.run(tmux + ["kill-server"], capture_output=True)
+    left, top, w, h = symbols_layout(columns, rows)
+    image = Image.new("RGB", (w * CELL[0], h * CELL[1]), (0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    font = ImageFont.truetype(MONO_FONT, CELL[1] - 3)
+    for cy in range(h):
+        cells = pane[top + cy] if top + cy < len(pane) else []
+        for cx in range(w):
+            if left + cx < len(cells):
+                ch, fg, bg = cells[left + cx]
+                draw_cell(draw, font, cx * CELL[0], cy * CELL[1], ch, fg, bg)
+    grey = image.convert("L").resize((640, 480), Image.BICUBIC)
+    return grey.point(lambda v: 0 if v > 40 else 255)
 
 
 def font_for_height(height):
@@ -458,6 +640,9 @@ def main():
     parser.add_argument("--keep", metavar="DIR",
                         help="keep the line images and every reading (readings.tsv) in DIR")
     parser.add_argument("--zoom", type=int, default=4, help="the picture's upscaling (default 4)")
+    parser.add_argument("--terminal", metavar="COLUMNSxROWS",
+                        help="read the shell through the terminal backend's symbols in tmux of "
+                             "that size, drawn in cells of 8x16 pixels")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2,
                         help="tesseract runs at once (default: every core)")
     args = parser.parse_args()
@@ -481,9 +666,18 @@ def main():
             return
         words = read_words(args.words)
         lines = pack_lines(words, os.path.join(build, "zarvik-text"))
+        terminal = None
+        if args.terminal:
+            if shutil.which("tmux") is None or not os.path.exists(MONO_FONT):
+                fail("--terminal needs tmux and fonts-dejavu-core")
+            terminal = tuple(int(v) for v in args.terminal.lower().split("x"))
         drawn = [crop_ink(band, 0) for band in
-                 shell_lines(build, os.path.abspath(args.glyphs), [MEASURE_TEXT] + lines, work)]
-        shell_height = ink_height(drawn[0])
+                 shell_lines(build, os.path.abspath(args.glyphs), [MEASURE_TEXT] + lines, work,
+                             terminal)]
+        # The font's side is drawn at the height of the shell's own glyphs, also when the
+        # shell is read through a terminal.
+        shell_height = ink_height(drawn[0]) if not terminal else ink_height(
+            crop_ink(shell_lines(build, os.path.abspath(args.glyphs), [MEASURE_TEXT], work)[0], 0))
         size, font_height, font = font_for_height(shell_height)
         sides = {SIDES[0]: drawn[1:], SIDES[1]: [draw_text(font, line) for line in lines]}
         readings = read_all(work, sides, args.jobs)

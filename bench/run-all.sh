@@ -18,3 +18,5 @@ echo "### the terminal backend: a frame in each mode, ZHAP-sized work on a pseud
 "$build/bench/terminal_bench"
 echo "### ZHAP of 1 MiB on a pseudo-terminal: the terminal backend in each mode against headless"
 bash "$here/terminal_zhap.sh" "$build"
+echo "### ZHAP of 10 MiB in tmux: the terminal backend against headless"
+bash "$here/terminal_tmux.sh" "$build"

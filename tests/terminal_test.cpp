@@ -25,6 +25,7 @@ const char* const cursor_shown = "\033[?25h";
 std::map<std::string, std::string> environment(const std::string& root,
                                                std::map<std::string, std::string> more = {}) {
   more.emplace("TERM", "xterm-256color");
+  more.emplace("COLORTERM", "truecolor");
   more.emplace("ZARVIK_DRIVE_C", root);
   more.emplace("COMSPEC", "/bin/sh");
   return more;
@@ -60,11 +61,14 @@ TEST(TerminalRun, DrawsWhatTheTerminalShows) {
     const char* marker;  // what the frames hold
   } cases[] = {
       {"sixel forced", {{"ZARVIK_TERMINAL", "sixel"}}, "\033P0;1;0q\"1;1;"},
-      {"kitty forced", {{"ZARVIK_TERMINAL", "kitty"}}, "\033_Ga=T,f=32,"},
+      {"kitty forced", {{"ZARVIK_TERMINAL", "kitty"}}, "\033_Ga=T,f=24,o=z,"},
       {"symbols forced", {{"ZARVIK_TERMINAL", "symbols"}}, "\033[38;2;"},
-      {"kitty detected", {{"TERM", "xterm-kitty"}}, "\033_Ga=T,f=32,"},
+      {"kitty detected", {{"TERM", "xterm-kitty"}}, "\033_Ga=T,f=24,o=z,"},
       {"sixel detected", {{"TERM", "foot"}}, "\033P0;1;0q"},
       {"symbols detected", {{"TERM", "xterm-256color"}}, "\033[38;2;"},
+      // Without COLORTERM, the colours terminfo gives: xterm's 256, the Linux console's 8.
+      {"symbols in 256 colours", {{"COLORTERM", ""}}, "\033[38;5;"},
+      {"the Linux console", {{"TERM", "linux"}, {"COLORTERM", ""}}, "\033[3"},
       {"EGA in sixel", {{"ZARVIK_TERMINAL", "sixel"}, {"ZARVIK_ADAPTER", "ega"}}, "\033P0;1;0q"},
   };
   for (const auto& c : cases) {
@@ -83,8 +87,9 @@ TEST(TerminalRun, DrawsWhatTheTerminalShows) {
 
 TEST(TerminalRun, TheTerminalIsGivenBackAfterEverySignal) {
   // A stop signal ends the run through its normal end, so LIKHO saves what it holds; a
-  // crash signal (SIGABRT: the sanitizers leave it alone) ends it at once.
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGABRT}) {
+  // fault signal ends it at once (those the sanitizers leave alone: SIGABRT, SIGTRAP, which
+  // GLib raises, SIGILL and SIGQUIT).
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGABRT, SIGTRAP, SIGILL, SIGQUIT}) {
     SCOPED_TRACE(strsignal(sig));
     const std::string root = testing_support::temp_dir("signal");
     PtyRun run(environment(root, {{"ZARVIK_TERMINAL", "sixel"}}), root);
@@ -98,7 +103,7 @@ TEST(TerminalRun, TheTerminalIsGivenBackAfterEverySignal) {
     run.signal(sig);
     EXPECT_EQ(run.wait_exit(), 128 + sig) << run.errors();
     expect_given_back(run);
-    if (sig != SIGABRT) {
+    if (sig == SIGTERM || sig == SIGHUP || sig == SIGINT) {
       EXPECT_EQ(read_file(root + "/kept.txt"), "words");
     }
   }
@@ -173,6 +178,30 @@ TEST(TerminalRun, CtrlCBreaksOffAFileBeingShown) {
   EXPECT_TRUE(ran) << "the display went on after Ctrl+C";
   end_normally(run);
   EXPECT_EQ(run.wait_exit(), 0) << run.errors();
+}
+
+TEST(TerminalRun, EveryModeInSmallAndHugeTerminals) {
+  // xterm's default 80x24, a terminal that gives no pixel size, and huge ones: the picture
+  // scaled down or capped, never beyond the terminal, and the run ends normally.
+  const testing_support::PtySize sizes[] = {
+      {80, 24, 484, 316}, {80, 24, 0, 0}, {100, 30, 0, 0}, {1, 1, 0, 0},
+      {10000, 10000, 0, 0}, {200, 60, 65535, 65535}};
+  for (const char* mode : {"sixel", "kitty", "symbols"})
+    for (const testing_support::PtySize& size : sizes) {
+      SCOPED_TRACE(std::string(mode) + " " + std::to_string(size.columns) + "x" +
+                   std::to_string(size.rows) + " " + std::to_string(size.pixel_width) + "x" +
+                   std::to_string(size.pixel_height));
+      const std::string root = testing_support::temp_dir("size");
+      PtyRun run(environment(root, {{"ZARVIK_TERMINAL", mode}}), root, size);
+      ASSERT_TRUE(run.read_until("\033[2J")) << run.errors();
+      run.type("x");
+      run.read_for(300);
+      run.type("abc");
+      run.read_for(300);
+      end_normally(run);
+      EXPECT_EQ(run.wait_exit(), 0) << run.errors();
+      expect_given_back(run);
+    }
 }
 
 TEST(TerminalRun, ANewSizeRedrawsTheWholePicture) {

@@ -4,8 +4,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 
@@ -56,6 +59,12 @@ TerminalBackend::TerminalBackend(int in, int out) : in_(in), out_(out), fallback
 
 TerminalBackend::~TerminalBackend() {
   if (state_ != State::open) return;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    quit_ = true;
+  }
+  wake_.notify_all();
+  drawer_.join();
   set_stop_hook(nullptr);
   leave();
 }
@@ -88,7 +97,8 @@ bool TerminalBackend::take_terminal() {
   ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(db);
   chafa_term_info_supplement(info, fallback);
   chafa_term_info_unref(fallback);
-  painter_ = std::make_unique<Painter>(mode, info);
+  const char* term = std::getenv("TERM");
+  painter_ = std::make_unique<Painter>(mode, info, detect_capabilities(out_));
   chafa_term_info_unref(info);
 
   // The alternate screen, no cursor, pastes marked; sixel images at the cursor, scrolling
@@ -105,13 +115,20 @@ bool TerminalBackend::take_terminal() {
   if (!enter(in_, out_, enter_bytes, leave_bytes, error_)) return false;
 
   set_stop_hook(give_back_on_stop);
-  const char* term = std::getenv("TERM");
   decoder_ = std::make_unique<KeyDecoder>(term);
   painter_->resize(size());
   resized() = false;
   state_ = State::open;
   dirty_ = true;
   next_present_ = clock::now();
+  // The drawing thread takes no signal but the faults it may cause itself: the others
+  // (a stop, a new size, a child's end) wake the shell's own waits.
+  sigset_t all, old;
+  sigfillset(&all);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) sigdelset(&all, sig);
+  ::pthread_sigmask(SIG_BLOCK, &all, &old);
+  drawer_ = std::thread([this] { draw_loop(); });
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
   return true;
 }
 
@@ -144,15 +161,18 @@ void TerminalBackend::text_output(const char* data, std::size_t size) {
 }
 
 void TerminalBackend::check_signals() {
-  if (continued().exchange(false)) {
+  const bool again = continued().exchange(false);
+  if (!again && !resized().exchange(false)) return;
+  if (again) {
+    wait_drawn();  // the modes and screen are taken again between frames
     reenter();
-    painter_->resize(size());
-    dirty_ = true;
   }
-  if (resized().exchange(false)) {
-    painter_->resize(size());
-    dirty_ = true;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    new_size_ = true;
+    next_size_ = size();
   }
+  dirty_ = true;
 }
 
 void TerminalBackend::read_input(int timeout_ms) {
@@ -216,7 +236,7 @@ void TerminalBackend::report_dropped() {
 
 // The terminal's own bell, audible or a flash as its user has it.
 void TerminalBackend::bell() {
-  if (state_ == State::open && !hung_up_) write_out("\a");
+  if (state_ == State::open && !hung_up_) send("\a");
 }
 
 void TerminalBackend::unread(const std::vector<int>& codes) {
@@ -280,43 +300,98 @@ void TerminalBackend::present() {
   shown_changes_ = s.changes;
   shown_graphics_ = s.graphics;
   dirty_ = false;
-  const clock::time_point start = clock::now();
 
-  static thread_local std::vector<const std::uint8_t*> rows;
+  const std::uint8_t* pixels = nullptr;
   int width, height;
-  if (s.graphics && s.framebuffer.width() > 0) {
+  const bool graphics = s.graphics && s.framebuffer.width() > 0;
+  if (graphics) {
     width = s.framebuffer.width();
     height = s.framebuffer.height();
-    rows.resize(static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) rows[y] = s.framebuffer.row(y);
   } else {
     // The cursor does not blink here: a blink would send a frame twice a second.
     draw_text_picture(s, true, text_pixels_);
     width = text_picture_width;
     height = text_picture_height;
-    rows.resize(static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) rows[y] = &text_pixels_[static_cast<std::size_t>(y) * width];
+    pixels = text_pixels_.data();
   }
-  frame_.clear();
-  painter_->paint(rows.data(), width, height, frame_);
-  write_out(frame_);
-  // While output flows the next frame waits 33 ms, or twice as long as this one took to make
-  // and send (a slow link, a large kitty frame), so that drawing keeps most of the time.
-  const clock::time_point end = clock::now();
-  next_present_ = end + std::max<clock::duration>(frame_interval, 2 * (end - start));
+  {
+    // A copy for the drawing thread, over any it has not taken yet: it draws the newest.
+    const std::lock_guard<std::mutex> lock(mutex_);
+    next_.resize(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+      std::memcpy(&next_[static_cast<std::size_t>(y) * width],
+                  graphics ? s.framebuffer.row(y) : pixels + static_cast<std::size_t>(y) * width,
+                  static_cast<std::size_t>(width));
+    next_width_ = width;
+    next_height_ = height;
+    have_frame_ = true;
+  }
+  wake_.notify_one();
+  next_present_ = clock::now() + frame_interval;
+}
+
+void TerminalBackend::send(const std::string& bytes) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    next_bytes_ += bytes;
+  }
+  wake_.notify_one();
+}
+
+void TerminalBackend::wait_drawn() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  drawn_.wait(lock, [this] {
+    return quit_ || (!drawing_ && !have_frame_ && next_bytes_.empty() && !new_size_);
+  });
+}
+
+void TerminalBackend::draw_loop() {
+  std::vector<const std::uint8_t*> rows;
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return quit_ || have_frame_ || new_size_ || !next_bytes_.empty(); });
+    if (quit_) break;
+    drawing_ = true;
+    frame_.swap(next_bytes_);
+    next_bytes_.clear();
+    const bool resize = new_size_;
+    const TermSize size = next_size_;
+    new_size_ = false;
+    const bool draw = have_frame_;
+    have_frame_ = false;
+    const int width = next_width_, height = next_height_;
+    if (draw) drawing_picture_.swap(next_);
+    lock.unlock();
+
+    if (resize) painter_->resize(size);
+    if (draw) {
+      rows.resize(static_cast<std::size_t>(height));
+      for (int y = 0; y < height; ++y)
+        rows[static_cast<std::size_t>(y)] = &drawing_picture_[static_cast<std::size_t>(y) * width];
+      painter_->paint(rows.data(), width, height, frame_);
+    }
+    write_out(frame_);
+    frame_.clear();
+
+    lock.lock();
+    drawing_ = false;
+    drawn_.notify_all();
+  }
+  drawing_ = false;
+  drawn_.notify_all();
 }
 
 void TerminalBackend::write_out(const std::string& bytes) {
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0 && !hung_up_ && !stop_requested()) {
-    const ssize_t n = ::write(out_, p, left);
+    // In pieces, so that a stop is seen between them.
+    const ssize_t n = ::write(out_, p, std::min<std::size_t>(left, 16384));
     if (n > 0) {
       p += n;
       left -= static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       if (stop_requested()) return;  // the frame is dropped: the run is ending
-      check_signals();
     } else if (n < 0 && errno == EAGAIN) {
       pollfd w = {out_, POLLOUT, 0};
       ::poll(&w, 1, 100);

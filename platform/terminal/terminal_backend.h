@@ -2,15 +2,21 @@
 // The terminal backend: the picture drawn into the terminal the shell runs in (sixel, kitty
 // graphics or colour symbols, through libchafa) and keys read from it (libtermkey). The
 // terminal is taken over at the first console output or key wait and given back at the
-// end. Without a terminal (standard input or output not one), text goes to standard output
+// end. Frames are made and written on a thread of their own, so that the shell never waits
+// for the terminal: it hands over a copy of the picture, and the thread draws the newest it
+// was given once the one before is out. Without a terminal (standard input or output not one), text goes to standard output
 // and keys come from standard input as in headless, and graphics do not start.
 #include <chafa.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend/backend.h"
@@ -53,6 +59,11 @@ class TerminalBackend final : public Backend {
   TermSize size() const;
   bool needs_present() const;
   void present();
+  // To the terminal through the drawing thread, after what it was given before.
+  void send(const std::string& bytes);
+  // Until the drawing thread has written all it was given.
+  void wait_drawn();
+  void draw_loop();  // the drawing thread
   void write_out(const std::string& bytes);
 
   int in_, out_;
@@ -62,7 +73,7 @@ class TerminalBackend final : public Backend {
   std::unique_ptr<KeyDecoder> decoder_;
   std::unique_ptr<Painter> painter_;
   std::deque<int> keys_;
-  bool hung_up_ = false;                 // the terminal went away: keys read as Escape
+  std::atomic<bool> hung_up_{false};     // the terminal went away: keys read as Escape
   std::size_t dropped_ = 0;              // characters without a key, already reported
   clock::time_point last_input_{};        // when bytes last came (a sequence's wait)
   clock::time_point last_look_{};         // when the input was last looked at
@@ -71,7 +82,23 @@ class TerminalBackend final : public Backend {
   bool shown_graphics_ = false;
   bool dirty_ = true;
   std::vector<std::uint8_t> text_pixels_;
-  std::string frame_;                    // the bytes of one present
+
+  // Handed to the drawing thread, under `mutex_`.
+  std::thread drawer_;
+  std::mutex mutex_;
+  std::condition_variable wake_;        // something to draw, or the end
+  std::condition_variable drawn_;       // the thread has nothing left to write
+  bool quit_ = false;
+  bool drawing_ = false;                // the thread is making or writing a frame
+  bool have_frame_ = false;             // `next_` holds a picture not drawn yet
+  bool new_size_ = false;               // `next_size_` is the terminal's new size
+  TermSize next_size_;
+  std::vector<std::uint8_t> next_;      // the newest picture, `next_width_` x `next_height_`
+  int next_width_ = 0, next_height_ = 0;
+  std::string next_bytes_;              // bytes to write before the next frame (the bell)
+  // The drawing thread's own.
+  std::vector<std::uint8_t> drawing_picture_;
+  std::string frame_;                    // the bytes of one frame
 };
 
 }  // namespace platform::terminal

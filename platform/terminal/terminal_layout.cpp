@@ -1,16 +1,22 @@
 #include "platform/terminal/terminal_layout.h"
 
 #include <algorithm>
-
-#include "platform/backend/scaled_picture.h"
+#include <numeric>
 
 namespace platform::terminal {
 
 namespace {
 
-int ceil_div(long a, long b) { return static_cast<int>((a + b - 1) / b); }
+constexpr int shown_width = 640;  // every mode in the shape of 640x480
+constexpr int shown_height = 480;
+constexpr int largest_cell = 1024;  // pixels of a cell, however few the cells
+
+long ceil_div(long a, long b) { return (a + b - 1) / b; }
+int round_up(int a, int step) { return static_cast<int>(ceil_div(a, step) * step); }
 
 }  // namespace
+
+int sixel_row_step(int cell_height) { return 6 / std::gcd(cell_height, 6); }
 
 const char* mode_name(Mode m) {
   switch (m) {
@@ -32,30 +38,46 @@ Layout layout_for(Mode mode, const TermSize& size) {
         pixels_known ? (static_cast<double>(size.pixel_width) / columns) /
                            (static_cast<double>(size.pixel_height) / rows)
                      : 0.5;
-    int w = columns;
-    int h = static_cast<int>(w * aspect * 3.0 / 4.0 + 0.5);
-    if (h > rows) {
-      h = rows;
-      w = std::min(columns, static_cast<int>(h * 4.0 / 3.0 / aspect + 0.5));
+    double w = std::min(columns, most_symbol_columns);
+    double h = w * aspect * 3.0 / 4.0;
+    const double most_rows = std::min(rows, most_symbol_rows);
+    if (h > most_rows) {
+      h = most_rows;
+      w = std::min(w, h * 4.0 / 3.0 / aspect);
     }
-    l.columns = std::max(1, w);
-    l.rows = std::max(1, h);
+    l.columns = std::clamp(static_cast<int>(w + 0.5), 1, std::min(columns, most_symbol_columns));
+    l.rows = std::clamp(static_cast<int>(h + 0.5), 1, std::min(rows, most_symbol_rows));
     l.column = (columns - l.columns) / 2;
     l.row = (rows - l.rows) / 2;
     return l;
   }
   if (pixels_known) {
-    l.cell_width = size.pixel_width / columns;
-    l.cell_height = size.pixel_height / rows;
+    l.cell_width = std::min(largest_cell, size.pixel_width / columns);
+    l.cell_height = std::min(largest_cell, size.pixel_height / rows);
   }
-  // A sixel image may reach up to 5 pixels into the row below its cells (see paint_image),
-  // so it keeps off the last two rows.
-  const int usable_rows = std::max(1, rows - (mode == Mode::sixel ? 2 : 1));
-  const int width = columns * l.cell_width, height = usable_rows * l.cell_height;
-  l.scale = std::max(1, std::min(width / shown_width, height / shown_height));
-  l.columns = std::min(columns, ceil_div(static_cast<long>(shown_width) * l.scale, l.cell_width));
-  l.rows = std::min(usable_rows,
-                    ceil_div(static_cast<long>(shown_height) * l.scale, l.cell_height));
+  const int cw = l.cell_width, ch = l.cell_height;
+  // An image that reaches the last row would scroll the screen.
+  const int usable_rows = std::max(1, rows - 1);
+  // Sixel: whole bands in whole cells (so that each image covers every cell it touches)
+  // where the terminal has rows enough.
+  const int step = mode == Mode::sixel ? sixel_row_step(ch) : 1;
+  const int picture_rows = usable_rows >= step ? usable_rows / step * step : usable_rows;
+  const long room_width = static_cast<long>(columns) * cw;
+  const long room_height = static_cast<long>(picture_rows) * ch;
+  const long scale = std::min(room_width / shown_width, room_height / shown_height);
+  if (scale >= 1) {
+    l.width = shown_width * static_cast<int>(std::min<long>(scale, largest_scale));
+    l.height = l.width / 4 * 3;
+  } else if (room_width * shown_height <= room_height * shown_width) {
+    l.width = static_cast<int>(room_width);  // as wide as the terminal, 4:3
+    l.height = static_cast<int>(std::max(1L, room_width * shown_height / shown_width));
+  } else {
+    l.height = static_cast<int>(room_height);  // as high as the terminal, 4:3
+    l.width = static_cast<int>(std::max(1L, room_height * shown_width / shown_height));
+  }
+  l.columns = static_cast<int>(std::min<long>(columns, ceil_div(l.width, cw)));
+  l.rows = static_cast<int>(std::min<long>(picture_rows, ceil_div(l.height, ch)));
+  if (round_up(l.rows, step) <= picture_rows) l.rows = round_up(l.rows, step);
   l.column = (columns - l.columns) / 2;
   l.row = (usable_rows - l.rows) / 2;
   return l;

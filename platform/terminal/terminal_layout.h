@@ -16,14 +16,26 @@ struct Layout {
   int column = 0, row = 0;
   int columns = 0, rows = 0;
   int cell_width = 8, cell_height = 16;  // pixels of one cell (images)
-  int scale = 1;                         // pixels of the terminal per pixel of a 640-wide picture
+  int width = 0, height = 0;             // the picture's size in terminal pixels (images)
 };
 
-// Images: the largest whole-number scale of 640x480 that fits above the last row (an image
-// that reaches the last row would scroll the screen; a sixel one keeps off the last two),
-// centred. Symbols: the most cells that
-// keep the 4:3 shape, taking the cell's own shape from the pixel size where it is known
-// (else twice as high as wide).
+// The largest picture that images may be made at: 4 times 640x480.
+inline constexpr int largest_scale = 4;
+// Symbols: at most one cell per two pixels of a 640x480 picture.
+inline constexpr int most_symbol_columns = 320, most_symbol_rows = 240;
+
+// Images: the picture in the shape of 640x480 above the last row (an image that reaches the
+// last row would scroll the screen), at the largest whole-number scale up to
+// `largest_scale` that fits, or scaled down to fit where scale 1 does not; centred in whole
+// cells. Sixel images are a whole number of 6-pixel bands high, so theirs cover a number of
+// cell rows whose pixels are a multiple of 6. Symbols: the most cells (up to
+// `most_symbol_columns` x `most_symbol_rows`) that keep the 4:3 shape, taking the cell's
+// own shape from the pixel size where it is known (else twice as high as wide). Any size,
+// 0 or 65535, gives a layout within the terminal.
 Layout layout_for(Mode mode, const TermSize& size);
+
+// Cell rows of `cell_height` pixels whose pixels are a whole number of sixel bands (6
+// pixels): a multiple of this many.
+int sixel_row_step(int cell_height);
 
 }  // namespace platform::terminal

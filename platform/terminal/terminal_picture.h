@@ -1,22 +1,33 @@
 #pragma once
 // The picture turned into what a terminal draws, through libchafa: a sixel or kitty image
-// in whole-number scale, or colour block symbols in the cells that best fit. After the first
-// frame only what changed is sent: the cells around the changed pixels for images, the
-// changed rows for symbols.
+// (whole-number scale where the terminal has room, scaled down to fit where it has not), or
+// block symbols in the cells that best fit, in the colours and with the characters the
+// terminal has. After the first frame only what changed is sent: the cells around the
+// changed pixels for images, the changed rows for symbols.
 #include <chafa.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/terminal/terminal_caps.h"
 #include "platform/terminal/terminal_layout.h"
 
 namespace platform::terminal {
 
+// Rows [top, bottom) of the picture `rows` (palette-indexed, `width` x `height`) resampled to
+// `out_width` x `out_height` pixels through `colours`, into `out` (`stride` pixels a row,
+// row 0 of `out` is row `top`). Enlarging repeats pixels; shrinking keeps the ink: a pixel
+// that covers any colour but black shows the commonest of those, so that a line one pixel
+// wide stays unbroken.
+void resample(const std::uint8_t* const* rows, int width, int height,
+              const std::uint32_t (&colours)[16], int out_width, int out_height, int top,
+              int bottom, std::uint32_t* out, int stride);
+
 class Painter {
  public:
   // `info` gives the sequences of the terminal; a reference is kept.
-  Painter(Mode mode, ChafaTermInfo* info);
+  Painter(Mode mode, ChafaTermInfo* info, Capabilities caps = {});
   ~Painter();
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
@@ -33,6 +44,7 @@ class Painter {
 
   Mode mode() const { return mode_; }
   const Layout& layout() const { return layout_; }
+  const Capabilities& capabilities() const { return caps_; }
 
  private:
   void paint_image(const std::uint8_t* const* rows, int width, int height, bool whole,
@@ -40,21 +52,26 @@ class Painter {
   void paint_symbols(const std::uint8_t* const* rows, int width, int height, bool whole,
                      int y0, int y1, std::string& out);
   void calibrate_sixel();
-  void encode(const std::uint32_t* pixels, int width, int height, int stride, int columns,
-              int rows, int cell_height, std::string& out);
+  void encode_sixel(const std::uint32_t* pixels, int width, int height, int stride,
+                    std::string& out);
+  void encode_kitty(const std::uint32_t* pixels, int width, int height, int stride,
+                    int columns, int rows, int image, int z, std::string& out);
+  ChafaCanvasMode symbol_canvas_mode() const;
 
   Mode mode_;
   ChafaTermInfo* info_;
+  Capabilities caps_;
   ChafaSymbolMap* symbols_ = nullptr;
   TermSize size_;
   Layout layout_;
   bool cleared_ = false;            // the screen was cleared for this size
   std::vector<std::uint8_t> last_;  // the picture painted last, width x height
   int last_width_ = 0, last_height_ = 0;
-  std::vector<std::uint32_t> rgba_;        // the scaled picture, RGBA bytes
+  std::vector<std::uint32_t> rgba_;        // the resampled picture, RGBA bytes
   std::vector<std::string> symbol_rows_;  // what each row of symbols was drawn as
   std::vector<unsigned> cell_colours_;    // a mask of the palette colours under each cell
-  int partial_images_ = 0;                 // kitty images laid over the last whole one
+  int kitty_partials_ = 0;                 // kitty images laid over the last whole one
+  std::vector<unsigned char> packed_;      // a kitty image's RGB bytes, then compressed
   std::uint32_t feed_[16];                 // the RGBA each screen colour is given to chafa in
   bool fixed_sixel_palette_ = false;       // sixel through chafa's 16 registers, redefined
   bool calibrating_ = false;

@@ -27,7 +27,8 @@ std::atomic<bool> resize_flag{false};
 std::atomic<bool> continue_flag{false};
 
 constexpr int stop_signals[] = {SIGTERM, SIGHUP, SIGINT};
-constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+// GLib ends with SIGTRAP where an allocation overflows, as well as aborting.
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGQUIT};
 struct sigaction previous[65];
 
 void write_all(int fd, const char* p, std::size_t n) {
@@ -86,9 +87,22 @@ void install(int sig, void (*handler)(int, siginfo_t*, void*), bool only_if_defa
   previous[sig] = now;
   struct sigaction a = {};
   a.sa_sigaction = handler;
-  a.sa_flags = SA_SIGINFO | SA_NODEFER;
+  // On the stack set aside for it, so that a stack overflow gives the terminal back too.
+  a.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
   sigemptyset(&a.sa_mask);
   ::sigaction(sig, &a, nullptr);
+}
+
+// A stack of its own for the handlers on this thread, unless one is set already (the
+// sanitizers set theirs).
+void set_signal_stack() {
+  stack_t now = {};
+  if (::sigaltstack(nullptr, &now) == 0 && !(now.ss_flags & SS_DISABLE)) return;
+  static char* memory = new char[1 << 16];
+  stack_t s = {};
+  s.ss_sp = memory;
+  s.ss_size = 1 << 16;
+  ::sigaltstack(&s, nullptr);
 }
 
 void install_plain(int sig, void (*handler)(int)) {
@@ -130,6 +144,7 @@ bool enter(int in, int out, const std::string& enter_bytes, const std::string& l
   saved.leave_size = leave_bytes.size();
   saved.enter = enter_bytes;
 
+  set_signal_stack();
   for (int sig : crash_signals) install(sig, on_fatal, false);
   for (int sig : stop_signals) install(sig, on_fatal, true);
   install_plain(SIGWINCH, on_resize);

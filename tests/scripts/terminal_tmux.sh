@@ -15,7 +15,7 @@ cleanup() { tmux -S "$socket" kill-server 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 
 tmux -S "$socket" -f /dev/null new-session -d -x 160 -y 50 \
-  "cd '$work' && env -u ZARVIK_TERMINAL ZARVIK_VIDEO=terminal ZARVIK_DRIVE_C='$work' '$zarvik' \
+  "cd '$work' && env -u ZARVIK_TERMINAL COLORTERM=truecolor ZARVIK_VIDEO=terminal ZARVIK_DRIVE_C='$work' '$zarvik' \
    2>'$work/err'; echo \$? >'$work/status'; sleep 30"
 capture() { tmux -S "$socket" capture-pane -p -e >"$work/screen"; }
 # wait_for PYTHON-CONDITION: up to 10 s for the captured screen to meet it.
