@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/pty_run.h"
@@ -87,9 +88,13 @@ TEST(TerminalRun, DrawsWhatTheTerminalShows) {
 
 TEST(TerminalRun, TheTerminalIsGivenBackAfterEverySignal) {
   // A stop signal ends the run through its normal end, so LIKHO saves what it holds; a
-  // fault signal ends it at once (those the sanitizers leave alone: SIGABRT, SIGTRAP, which
-  // GLib raises, SIGILL and SIGQUIT).
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGABRT, SIGTRAP, SIGILL, SIGQUIT}) {
+  // fault signal (SIGTRAP is GLib's) ends it at once.
+  std::vector<int> signals = {SIGTERM, SIGHUP, SIGINT, SIGABRT, SIGTRAP, SIGILL, SIGQUIT};
+#if !defined(__SANITIZE_ADDRESS__)
+  // Without the sanitizers, whose own report of these would end the run instead.
+  signals.insert(signals.end(), {SIGSEGV, SIGBUS, SIGFPE});
+#endif
+  for (int sig : signals) {
     SCOPED_TRACE(strsignal(sig));
     const std::string root = testing_support::temp_dir("signal");
     PtyRun run(environment(root, {{"ZARVIK_TERMINAL", "sixel"}}), root);

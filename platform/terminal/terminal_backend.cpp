@@ -371,6 +371,10 @@ void TerminalBackend::draw_loop() {
       painter_->paint(rows.data(), width, height, frame_);
     }
     write_out(frame_);
+    // A stop gives the terminal back from its signal handler at once, perhaps while a piece
+    // of this frame was being written: that piece may have gone out after the bytes that
+    // end a sixel or kitty string and leave the alternate screen, so they go again.
+    if (stop_requested() && !frame_.empty()) write_leave_again();
     frame_.clear();
 
     lock.lock();

@@ -180,6 +180,10 @@ void reenter() {
 
 void give_back_now() { give_back(); }
 
+void write_leave_again() {
+  if (saved.out >= 0) write_all(saved.out, saved.leave, saved.leave_size);
+}
+
 std::atomic<bool>& resized() { return resize_flag; }
 std::atomic<bool>& continued() { return continue_flag; }
 

@@ -21,6 +21,9 @@ bool enter(int in, int out, const std::string& enter_bytes, const std::string& l
 void leave();
 // The same from a signal handler: async-signal-safe calls only.
 void give_back_now();
+// The bytes that give the terminal back once more, after it was given back: another thread
+// may have been writing a frame meanwhile, whose rest went out after them.
+void write_leave_again();
 // Raw mode and the entering bytes again after the process was stopped and continued (the
 // shell that resumed it set its own modes meanwhile).
 void reenter();

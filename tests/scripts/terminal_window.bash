@@ -1,6 +1,6 @@
 # Shared by the tests of the terminal backend in real terminals under Xvfb: the picture a
-# terminal window shows, read by xwd, against the headless screenshot of the same keys.
-# Sourced, not run.
+# terminal window shows, read by xwd, against the headless screenshot of the same keys
+# (terminal_window.py). Sourced, not run.
 #
 # compare_with_headless HEADLESS.png WINDOW.xwd [MARGIN]: the picture is found by the box of
 # its lit pixels (everything around it is black; MARGIN pixels of the window's edge are
@@ -8,88 +8,12 @@
 # must show its palette colour at every terminal pixel it covers, up to sixel's 1 % steps
 # of colour. Anything lit outside the picture (a stale bar) breaks the box and fails.
 compare_with_headless() {
-  python3 - "$@" <<'PY'
-import struct, sys, zlib
+  python3 "$(dirname "${BASH_SOURCE[0]}")/terminal_window.py" exact "$@"
+}
 
-PALETTE = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
-           (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
-           (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
-           (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF)]
-
-def read_png(path):  # 8-bit palette PNG: rows of colour indices
-    data = open(path, "rb").read()
-    pos, idat = 8, b""
-    while pos < len(data):
-        size, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + size]
-        if kind == b"IHDR": width, height = struct.unpack(">II", body[:8])
-        elif kind == b"IDAT": idat += body
-        pos += size + 12
-    raw, rows, prev = zlib.decompress(idat), [], bytearray(width)
-    for y in range(height):
-        f, row = raw[y * (width + 1)], bytearray(raw[y * (width + 1) + 1:(y + 1) * (width + 1)])
-        for x in range(width):
-            a, b, c = (row[x - 1] if x else 0), prev[x], (prev[x - 1] if x else 0)
-            if f == 1: row[x] = (row[x] + a) & 255
-            elif f == 2: row[x] = (row[x] + b) & 255
-            elif f == 3: row[x] = (row[x] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                row[x] = (row[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(row)
-        prev = row
-    return width, height, rows
-
-def read_xwd(path):  # a 24/32-bit TrueColor window dump: rows of (r, g, b)
-    data = open(path, "rb").read()
-    h = struct.unpack(">25I", data[:100])
-    header, width, height, order, bpp, line = h[0], h[4], h[5], h[7], h[11], h[12]
-    masks, ncolours = h[14:17], h[19]
-    assert bpp == 32, f"{bpp} bits a pixel"
-    start = header + ncolours * 12
-    fmt = "<I" if order == 0 else ">I"
-    def channel(v, m):
-        shift = (m & -m).bit_length() - 1
-        return (v & m) >> shift
-    rows = []
-    for y in range(height):
-        row = data[start + y * line:start + y * line + width * 4]
-        rows.append([tuple(channel(v, m) for m in masks)
-                     for (v,) in struct.iter_unpack(fmt, row)])
-    return width, height, rows
-
-def box(width, height, lit):
-    xs, ys = [], []
-    for y in range(height):
-        for x in range(width):
-            if lit(x, y): xs.append(x); ys.append(y)
-    return min(xs), min(ys), max(xs) + 1, max(ys) + 1
-
-pw, ph, picture = read_png(sys.argv[1])
-tw, th, shown = read_xwd(sys.argv[2])
-margin = int(sys.argv[3]) if len(sys.argv) > 3 else 0  # the window's own edge, left out
-for y in range(th):
-    for x in range(tw):
-        if x < margin or y < margin or x >= tw - margin or y >= th - margin:
-            shown[y][x] = (0, 0, 0)
-px0, py0, px1, py1 = box(pw, ph, lambda x, y: picture[y][x] != 0)
-tx0, ty0, tx1, ty1 = box(tw, th, lambda x, y: max(shown[y][x]) > 8)
-scale = round((tx1 - tx0) / (px1 - px0))
-if scale < 1 or (tx1 - tx0) != scale * (px1 - px0) or (ty1 - ty0) != scale * (py1 - py0):
-    sys.exit(f"FAIL: the lit box {tx1 - tx0}x{ty1 - ty0} is no whole multiple of "
-             f"{px1 - px0}x{py1 - py0}")
-ox, oy = tx0 - px0 * scale, ty0 - py0 * scale
-if ox < 0 or oy < 0 or ox + pw * scale > tw or oy + ph * scale > th:
-    sys.exit("FAIL: the picture is not wholly in the window")
-wrong = 0
-for y in range(ph * scale):
-    for x in range(pw * scale):
-        want = PALETTE[picture[y // scale][x // scale]]
-        got = shown[oy + y][ox + x]
-        if any(abs(g - w) > 3 for g, w in zip(got, want)): wrong += 1
-if wrong:
-    sys.exit(f"FAIL: {wrong} of {pw * ph * scale * scale} terminal pixels differ")
-print(f"PASS: {pw}x{ph} at scale {scale}, at ({ox}, {oy}) in the window, every pixel")
-PY
+# compare_scaled_down HEADLESS.png WINDOW.xwd: a picture scaled down to fit must be wholly
+# in the window: the box of its lit pixels the headless box made smaller in both directions
+# alike (up to 2 pixels), off the window's edges.
+compare_scaled_down() {
+  python3 "$(dirname "${BASH_SOURCE[0]}")/terminal_window.py" scaled "$@"
 }

@@ -18,21 +18,31 @@ keys="abc RAM"
   ZARVIK_SCREENSHOT="$work/headless.png" "$zarvik" >/dev/null 2>&1)
 [[ -s $work/headless.png ]] || { echo "FAIL: no headless screenshot"; exit 1; }
 
-xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -bg black -fg white -geometry 120x46 -title zarvik-in-xterm \
-  -e sh -c "cd '$drive' && exec env ZARVIK_VIDEO=terminal ZARVIK_TERMINAL=sixel TERM=xterm \
-  ZARVIK_DRIVE_C='$drive' '$zarvik' 2>'$work/err'" 2>"$work/xterm.log" &
-started_pids+=($!)
-window=$(timeout 20 xdotool search --sync --name '^zarvik-in-xterm$' | head -n 1)
-[[ -n $window ]] || { echo "FAIL: no xterm window"; cat "$work/xterm.log"; exit 1; }
-sleep 1
-xdotool windowfocus --sync "$window"
-xdotool type --delay 50 x
-sleep 0.5
-xdotool type --delay 50 "$keys"
-sleep 0.3
-xdotool key --delay 50 BackSpace BackSpace  # two keys rubbed out and two typed over them
-xdotool type --delay 50 KH
-sleep 1
-xwd -id "$window" -silent >"$work/xterm.xwd" || { echo "FAIL: xwd"; exit 1; }
+# session GEOMETRY NAME: xterm of that many cells, the keys typed, its window read into
+# $work/NAME.xwd.
+session() {
+  local title=zarvik-in-xterm-$2
+  xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -bg black -fg white -geometry "$1" \
+    -title "$title" -e sh -c "cd '$drive' && exec env ZARVIK_VIDEO=terminal ZARVIK_TERMINAL=sixel \
+    TERM=xterm ZARVIK_DRIVE_C='$drive' '$zarvik' 2>'$work/err'" 2>"$work/xterm.log" &
+  started_pids+=($!)
+  window=$(timeout 20 xdotool search --sync --name "^$title\$" | head -n 1)
+  [[ -n $window ]] || { echo "FAIL: no xterm window"; cat "$work/xterm.log"; exit 1; }
+  sleep 1
+  xdotool windowfocus --sync "$window"
+  xdotool type --delay 50 x
+  sleep 0.5
+  xdotool type --delay 50 "$keys"
+  sleep 0.3
+  xdotool key --delay 50 BackSpace BackSpace  # two keys rubbed out and two typed over them
+  xdotool type --delay 50 KH
+  sleep 1
+  xwd -id "$window" -silent >"$work/$2.xwd" || { echo "FAIL: xwd"; exit 1; }
+}
 
-compare_with_headless "$work/headless.png" "$work/xterm.xwd"
+session 120x46 large
+compare_with_headless "$work/headless.png" "$work/large.xwd" || exit 1
+# xterm's own 80x24 (484x316 pixels) is smaller than the picture: it is scaled down, whole.
+session 80x24 small
+compare_scaled_down "$work/headless.png" "$work/small.xwd"
+
