@@ -2,6 +2,8 @@
 // The command interpreter: a submitted line split into words, run as a built-in command
 // or handed to the command processor.
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 // Runs one submitted line. `txt` is the caller's 200-byte line buffer; it may be reused to
 // build the command line handed to the command processor.
@@ -44,6 +46,9 @@ void rngbdl(Context& c);  // change the drawing colour
 void feh(Context& c);     // list a directory
 void zhap(Context& c);    // show a text file
 void likho(Context& c);   // write a text file
+
+// The names of the built-in commands, in the order execommand tries them.
+std::vector<std::string_view> builtin_names();
 
 // FEH's line as DOS would run it, `dir ARG > urdir` (null: no argument), or false when it is
 // longer than a DOS command line (123 characters) or than `room`.

@@ -1,4 +1,6 @@
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "commands/commands.h"
 #include "glyph/glyph.h"
@@ -47,6 +49,12 @@ void passthrough(cmd::Context& c) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> cmd::builtin_names() {
+  std::vector<std::string_view> out;
+  for (const Builtin& b : builtins) out.emplace_back(b.name);
+  return out;
+}
 
 void execommand(std::int16_t* x, std::int16_t* y, char* txt) {
   cmd::WordTable words;

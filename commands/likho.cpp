@@ -6,6 +6,7 @@
 #include "platform/dos/console.h"
 #include "platform/dos/textfile.h"
 #include "glyph/globals.h"
+#include "platform/bgi/screen.h"
 #include "shell/shell.h"
 
 namespace cmd {
@@ -26,6 +27,7 @@ void redraw_line(Context& c, std::int16_t start, const unsigned char* buf, unsig
   bgi::setcolor(0);
   for (int k = 0; static_cast<double>(k) <= 12.0 * size; ++k)
     bgi::line(start, *c.y + k, right_edge - 1, *c.y + k);
+  platform::screen().memory.shadow.erase(start, *c.y, right_edge, *c.y + glyph::T(12.0) + 1);
   bgi::setcolor(static_cast<int>(clr));
   *c.x = start;
   for (unsigned j = 0; j < count; ++j) drawchar(c.x, c.y, buf[j]);

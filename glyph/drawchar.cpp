@@ -1,6 +1,7 @@
 // Composition of typed characters: the vowel keys become signs placed against the glyph
 // before them; everything else is its own glyph with a full advance.
 #include "glyph/glyph.h"
+#include "platform/bgi/screen.h"
 
 using glyph::T;
 
@@ -54,7 +55,10 @@ void drawchar(std::int16_t* xx, std::int16_t* yy, std::uint8_t lchr) {
       drawsingle(kx, ky, lchr);
       break;
   }
-  *xx = at(*xx, glyph::advance(lchr));
+  const int advance = glyph::advance(lchr);
+  // What is drawn where, for copying it out as text.
+  platform::screen().memory.shadow.glyph(kx, ky, advance, T(15.0), lchr);
+  *xx = at(*xx, advance);
 }
 
 void drawstr(std::int16_t x, std::int16_t y, const unsigned char* buf) {

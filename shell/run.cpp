@@ -13,6 +13,7 @@
 #include "platform/dos/drives.h"
 #include "platform/dos/textfile.h"
 #include "glyph/globals.h"
+#include "shell/history.h"
 #include "shell/shell.h"
 
 extern const unsigned char embedded_glyph_file[];
@@ -86,6 +87,7 @@ int run_shell() {
   bgi::setcolor(2);
   dos::chdir("c:\\");
 
+  shell::set_history_file(shell::default_history_file());
   promptloop(&x, &y);
 
   dos::getch();

@@ -330,14 +330,22 @@ TEST_F(Drives, ATreeDeeperThanPathMaxIsEnteredAndLeft) {
   makeprompt(urprompt);
   EXPECT_EQ(std::string(urprompt), "C:\\..." + dos_path.substr(dos_path.size() - 20) + "\\>");
 
-  ASSERT_EQ(dos::chdir("\\"), 0);
-  // The file at the bottom goes with the tree.
+  // A run started at the bottom starts there.
   int bottom = ::open((tmp / "c/docs").c_str(), O_PATH | O_DIRECTORY);
   for (int i = 0; i < levels; ++i) {
     const int next = ::openat(bottom, level_name(i).c_str(), O_PATH | O_DIRECTORY);
     ::close(bottom);
     bottom = next;
   }
+  ASSERT_EQ(::fchdir(bottom), 0);
+  ::setenv("ZARVIK_DRIVE_C", (tmp / "c").c_str(), 1);
+  testing::internal::CaptureStderr();
+  platform::init_drives();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ::unsetenv("ZARVIK_DRIVE_C");
+  EXPECT_EQ(dos::current_directory(), dos_path + "\\" + level_name(levels - 1));
+  ASSERT_EQ(dos::chdir("\\"), 0);
+  // The file at the bottom goes with the tree.
   EXPECT_EQ(::unlinkat(bottom, "deep.txt", 0), 0);
   ::close(bottom);
   remove_chain(tmp / "c/docs", levels);

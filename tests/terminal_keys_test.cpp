@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/pc_keys.h"
 #include "platform/terminal/terminal_keys.h"
 #include "unicode/typed_text.h"
 
@@ -60,6 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
         Bytes{xterm, "\x1b[1;3A", {0, 152}}, Bytes{xterm, "\x1b[H", {0, 71}},
         Bytes{xterm, "\x1b[F", {0, 79}}, Bytes{xterm, "\x1b[5~", {0, 73}},
         Bytes{xterm, "\x1b[6;5~", {0, 118}}, Bytes{xterm, "\x1b[2~", {0, 82}},
+        // Shift+PgUp and Shift+PgDn page the scrollback view, not the PC's PgUp and PgDn.
+        Bytes{xterm, "\x1b[5;2~", {platform::view_back_key}},
+        Bytes{xterm, "\x1b[6;2~", {platform::view_forward_key}},
         Bytes{xterm, "\x1b[3~", {0, 83}}, Bytes{xterm, "\x1b[3;5~", {0, 147}},
         Bytes{xterm, "\x1bOP", {0, 59}}, Bytes{xterm, "\x1bOS", {0, 62}},
         Bytes{xterm, "\x1b[15~", {0, 63}}, Bytes{xterm, "\x1b[21~", {0, 68}},

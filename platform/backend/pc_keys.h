@@ -18,6 +18,10 @@ struct Modifiers {
 
 inline constexpr int shift_tab_scan = 15;  // Shift+Tab: 0, 15
 
+// Shift+PgUp and Shift+PgDn: no codes of the PC's but the backend's own, for the scrollback
+// view; they never reach getch (platform::take_view_keys takes them out).
+inline constexpr int view_back_key = 0x100, view_forward_key = 0x101;
+
 // 0 then the scan code for `key` (Alt before Ctrl before Shift, as the BIOS chooses).
 void push_extended(PcKey key, Modifiers mods, std::deque<int>& out);
 

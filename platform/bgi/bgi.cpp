@@ -131,6 +131,7 @@ void initgraph(std::int16_t* driver, std::int16_t* mode, const char* /*path*/) {
   s.adapter = adapter;
   s.framebuffer.reset(g.width, g.height);
   s.cells.set_geometry(g);
+  s.memory.reset(g.width, g.cell_height);
   s.graphics_tty.reset();
   s.graphics = true;
   colour = 15;

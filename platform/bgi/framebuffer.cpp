@@ -13,12 +13,14 @@ void Framebuffer::reset(int width, int height) {
 }
 
 void Framebuffer::clear(std::uint8_t colour) {
+  if (watcher_) watcher_->clearing(*this);
   std::fill(pixels_.begin(), pixels_.end(), colour);
   top_ = 0;
 }
 
 void Framebuffer::scroll_up(int rows, std::uint8_t fill) {
   if (rows <= 0 || height_ == 0) return;
+  if (watcher_) watcher_->scrolling(*this, std::min(rows, height_));
   if (rows >= height_) {
     clear(fill);
     return;

@@ -11,6 +11,17 @@ namespace platform {
 
 class Framebuffer {
  public:
+  // Told what is about to leave the picture (the scrollback and the text shadow keep it).
+  class Watcher {
+   public:
+    virtual ~Watcher() = default;
+    // Rows 0..count-1 are about to scroll off the top.
+    virtual void scrolling(const Framebuffer& fb, int count) = 0;
+    // Every pixel is about to be cleared.
+    virtual void clearing(const Framebuffer& fb) = 0;
+  };
+  void set_watcher(Watcher* watcher) { watcher_ = watcher; }
+
   // Sets the size and clears every pixel to colour 0.
   void reset(int width, int height);
 
@@ -51,6 +62,7 @@ class Framebuffer {
   int width_ = 0;
   int height_ = 0;
   int top_ = 0;
+  Watcher* watcher_ = nullptr;
 };
 
 }  // namespace platform

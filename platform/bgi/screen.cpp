@@ -5,6 +5,9 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/backend/pc_keys.h"
+#include "unicode/convert.h"
+
 namespace platform {
 
 Geometry geometry(Adapter adapter) {
@@ -53,6 +56,7 @@ void GraphicsCells::put(int column, int row, char32_t code) {
   if (x0 < 0 || x0 + 8 > fb_.width() || y0 < 0) return;
   const int last = std::min(geometry_.cell_height, fb_.height() - y0);
   for (int r = 0; r < last; ++r) std::memcpy(fb_.row(y0 + r) + x0, &spread[glyph[r]], 8);
+  if (shadow_) shadow_->cells(x0, y0, 8, geometry_.cell_height, ztext::utf8_encode(std::u32string_view(&code, 1)));
 }
 
 void GraphicsCells::put_ascii(int column, int row, const char* text, std::size_t count) {
@@ -60,6 +64,9 @@ void GraphicsCells::put_ascii(int column, int row, const char* text, std::size_t
   const int y0 = row * geometry_.cell_height;
   if (x0 < 0 || y0 < 0) return;
   count = std::min(count, static_cast<std::size_t>(std::max(0, (fb_.width() - x0) / 8)));
+  if (shadow_)
+    for (std::size_t i = 0; i < count; ++i)
+      shadow_->cells(x0 + 8 * static_cast<int>(i), y0, 8, geometry_.cell_height, std::string_view(text + i, 1));
   // A pixel row at a time across the whole run: the stores go along one row of the picture.
   constexpr std::size_t chunk = 128;
   const std::uint8_t* glyph[chunk];
@@ -95,15 +102,64 @@ int GraphicsCells::put_devanagari(int column, int row, int clear, std::u32string
   const int cells = std::max(1, (width + 7) / 8);
   // Whole cells, as the console's own characters: the cluster's, and those it took before.
   blank(column, row, std::max(cells, clear));
+  if (shadow_) {
+    shadow_->erase(x, y, x + 8 * std::max(cells, clear), y + geometry_.cell_height);
+    shadow_->cells(x, y, 8 * cells, geometry_.cell_height, ztext::utf8_encode(cluster));
+  }
   devanagari_drawer(x, y, geometry_.cell_height, cluster, true);
   return cells;
 }
 
 void GraphicsCells::scroll_up() { fb_.scroll_up(geometry_.cell_height, 0); }
 
+namespace {
+constexpr int scrollback_text_rows = 1000;  // text rows of the picture kept once scrolled off
+}  // namespace
+
+void ScreenMemory::scrolling(const Framebuffer& fb, int count) {
+  scrollback.keep(fb, count);
+  // Whatever lies above the oldest kept row is gone from the shadow too.
+  shadow.scrolled(count, shadow.offset() + count - scrollback.rows());
+  // A view into the scrollback stays on what it shows, while the shell goes on below.
+  if (view_back > 0) view_back = std::min(view_back + count, scrollback.rows());
+}
+
+void ScreenMemory::clearing(const Framebuffer& fb) { shadow.clear_screen(fb.height()); }
+
+void ScreenMemory::reset(int width, int cell_height) {
+  scrollback.reset(width, cell_height, scrollback_text_rows);
+  shadow.reset();
+  view_back = 0;
+  selection = {};
+}
+
 Screen& screen() {
   static Screen s;
   return s;
+}
+
+bool move_view(int rows) {
+  ScreenMemory& m = screen().memory;
+  const int before = m.view_back;
+  m.view_back = std::clamp(m.view_back + rows, 0, m.scrollback.rows());
+  return m.view_back != before;
+}
+
+bool take_view_keys(std::deque<int>& keys, std::size_t from) {
+  Screen& s = screen();
+  const int cell = s.memory.scrollback.cell_height();
+  const int page = std::max(cell, s.framebuffer.height() - cell);
+  bool changed = false;
+  for (std::size_t i = from; i < keys.size();) {
+    if (keys[i] == view_back_key || keys[i] == view_forward_key) {
+      changed = move_view(keys[i] == view_back_key ? page : -page) || changed;
+      keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      changed = move_view(-s.memory.view_back) || changed;
+      ++i;
+    }
+  }
+  return changed;
 }
 
 void reset_screen() {
@@ -113,6 +169,7 @@ void reset_screen() {
   s.text_tty.reset();
   s.graphics_tty.reset();
   s.framebuffer.reset(0, 0);
+  s.memory.reset(0, 16);
   s.changes = 0;
 }
 

@@ -2,6 +2,7 @@
 // The PC's screen as one object: the adapter's geometry, the graphics framebuffer, the
 // 80x25 text-mode grid, and the teletype that console output goes through in each mode.
 #include <cstdint>
+#include <deque>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/bgi/framebuffer.h"
 #include "platform/backend/settings.h"
 #include "platform/bgi/teletype.h"
+#include "platform/bgi/scrollback.h"
 
 namespace platform {
 
@@ -49,7 +51,7 @@ void set_devanagari_drawer(DevanagariDrawer drawer);
 // Console cells drawn into the framebuffer with the adapter's ROM font.
 class GraphicsCells final : public CellTarget {
  public:
-  explicit GraphicsCells(Framebuffer& fb) : fb_(fb) {}
+  explicit GraphicsCells(Framebuffer& fb, TextShadow* shadow = nullptr) : fb_(fb), shadow_(shadow) {}
   void set_geometry(const Geometry& g);
   int columns() const override { return geometry_.width / 8; }
   int rows() const override { return geometry_.text_rows; }
@@ -61,14 +63,33 @@ class GraphicsCells final : public CellTarget {
  private:
   void blank(int column, int row, int cells);
   Framebuffer& fb_;
+  TextShadow* shadow_;  // told what each cell shows, when there is one
   Geometry geometry_ = {};
   GlyphCache glyphs_;  // of geometry_.font
 };
 
+// Keeps the scrollback, the text shadow and the view in step with the framebuffer.
+struct ScreenMemory final : Framebuffer::Watcher {
+  Scrollback scrollback;  // the rows scrolled off the top
+  TextShadow shadow;      // what was drawn where, as text
+  int view_back = 0;      // pixel rows the shown picture stands back in the scrollback
+  Selection selection;    // what the mouse has selected, in the shadow's line rows
+
+  void scrolling(const Framebuffer& fb, int count) override;
+  void clearing(const Framebuffer& fb) override;
+  // For a new graphics mode of `g`'s size: nothing kept.
+  void reset(int width, int cell_height);
+};
+
 struct Screen {
-  Screen() : cells(framebuffer), text_tty(text), graphics_tty(cells) {}
+  Screen() : cells(framebuffer, &memory.shadow), text_tty(text), graphics_tty(cells) {
+    framebuffer.set_watcher(&memory);
+  }
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
   Adapter adapter = Adapter::vga;
   bool graphics = false;  // between initgraph and closegraph
+  ScreenMemory memory;    // before the framebuffer, which tells it of every scroll
   Framebuffer framebuffer;
   TextGrid text;
   GraphicsCells cells;
@@ -78,6 +99,14 @@ struct Screen {
 };
 
 Screen& screen();
+
+// The scrollback view: moves it `rows` pixel rows further back (negative: forward), within
+// what is kept; true when the shown picture changed.
+bool move_view(int rows);
+// Among keys[from..]: the view keys (platform/pc_keys.h) move the view a page and are taken
+// out; any other key, one that types, first brings the live picture back. True when the
+// shown picture changed.
+bool take_view_keys(std::deque<int>& keys, std::size_t from);
 // Back to the state at power-on (text mode, empty screen); for start-up and tests.
 void reset_screen();
 

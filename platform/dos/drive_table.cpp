@@ -74,8 +74,11 @@ std::string shown(const std::string& path) {
 // the rest of the path as its directory. Otherwise the lowest mapped drive, at its root. The
 // process moves to whatever directory the current drive ends up in, so the prompt and where
 // files land agree.
+// `start_canonical`: the start directory is the process's own, as getcwd gives it (no link,
+// no ".."), which is taken as it is: realpath refuses one longer than PATH_MAX.
 void install(const std::array<std::optional<std::string>, 26>& roots,
-             const std::optional<std::string>& start, const std::string& why_no_start) {
+             const std::optional<std::string>& start, bool start_canonical,
+             const std::string& why_no_start) {
   clear_table();
   for (int i = 0; i < 26; ++i) {
     if (!roots[i]) continue;
@@ -91,7 +94,8 @@ void install(const std::array<std::optional<std::string>, 26>& roots,
     table.drive[i] = std::move(drive);
   }
 
-  const std::optional<std::string> here = start ? canonical(*start) : std::nullopt;
+  const std::optional<std::string> here =
+      !start ? std::nullopt : start_canonical ? start : canonical(*start);
   std::size_t best_length = 0;
   for (int i = 0; i < 26 && here; ++i) {
     if (!table.drive[i] || !inside(table.drive[i]->root, *here)) continue;
@@ -164,12 +168,14 @@ void init_drives() {
       roots[i] = fallback;
     }
   }
-  // A deleted start directory, or one deeper than PATH_MAX, has no path to map.
-  char here[PATH_MAX];
-  if (::getcwd(here, sizeof here)) {
-    install(roots, std::string(here), "");
+  // A deleted start directory has no path to map; one of any depth has (glibc's getcwd walks
+  // up where the kernel's path is too long).
+  if (char* here = ::getcwd(nullptr, 0)) {
+    install(roots, std::string(here), true, "");
+    std::free(here);
   } else {
-    install(roots, std::nullopt, std::string("cannot be found (") + std::strerror(errno) + ")");
+    install(roots, std::nullopt, false,
+            std::string("cannot be found (") + std::strerror(errno) + ")");
   }
 }
 
@@ -177,7 +183,7 @@ void reset_drives(const std::map<char, std::string>& roots, const std::string& s
   std::array<std::optional<std::string>, 26> table_roots;
   for (const auto& [letter, dir] : roots)
     if (const int i = drive_index(letter); i >= 0) table_roots[i] = canonical(dir);
-  install(table_roots, start_dir, start_dir + " cannot be found");
+  install(table_roots, start_dir, false, start_dir + " cannot be found");
 }
 
 }  // namespace platform

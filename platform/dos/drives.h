@@ -20,7 +20,7 @@ namespace platform {
 
 // Reads the drive map (ZARVIK_DRIVE_A..Z; C: is $HOME and Z: is / unless set) and finds the
 // start drive and directory from the process's working directory; called once at start-up.
-// A start directory that lies on no drive or cannot be found any more (deleted, too deep)
+// A start directory that lies on no drive or cannot be found any more (deleted)
 // is left for a drive root, said on standard error.
 void init_drives();
 

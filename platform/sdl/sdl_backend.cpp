@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xproto.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -14,6 +15,7 @@
 #include "platform/bgi/palette.h"
 #include "platform/bgi/screen.h"
 #include "platform/backend/settings.h"
+#include "platform/backend/pc_keys.h"
 #include "platform/sdl/compose_table.h"
 #include "platform/sdl/sdl_icon.h"
 #include "platform/backend/stop.h"
@@ -66,6 +68,18 @@ int on_display_lost(Display*) {
 
 void after_display_lost(Display*, void*) {}
 
+// SDL's event wait wakes itself with an event sent to its window over a second connection.
+// One sent just before the window is destroyed at the end of the run can reach the server
+// after it, and the BadWindow that comes back would end the process (status 1) in the middle
+// of its shutdown. That error, and only that one, is harmless and passed over; every other
+// goes on to the handler SDL set.
+XErrorHandler sdl_error_handler = nullptr;
+
+int on_x_error(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return sdl_error_handler ? sdl_error_handler(display, error) : 0;
+}
+
 // SDL loads libX11 itself when it opens the window, so the hooks are taken from the library
 // already loaded; libX11 before 1.7 has no exit hook, and there Xlib still exits. The X
 // window's id, or 0 when SDL is not on X11.
@@ -75,6 +89,7 @@ unsigned long watch_display(SDL_Window* window) {
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
   void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
   if (!x11) return info.info.x11.window;
+  using SetErrorHandler = XErrorHandler (*)(XErrorHandler);
   using SetIoHandler = XIOErrorHandler (*)(XIOErrorHandler);
   using SetExitHandler = void (*)(Display*, XIOErrorExitHandler, void*);
   const auto set_io = reinterpret_cast<SetIoHandler>(::dlsym(x11, "XSetIOErrorHandler"));
@@ -82,6 +97,10 @@ unsigned long watch_display(SDL_Window* window) {
   if (set_io && set_exit) {
     set_io(on_display_lost);
     set_exit(info.info.x11.display, after_display_lost, nullptr);
+  }
+  if (const auto set_error = reinterpret_cast<SetErrorHandler>(::dlsym(x11, "XSetErrorHandler"))) {
+    const XErrorHandler previous = set_error(on_x_error);
+    if (previous != on_x_error) sdl_error_handler = previous;
   }
   ::dlclose(x11);  // SDL's own reference keeps it loaded
   return info.info.x11.window;
@@ -285,8 +304,9 @@ bool SdlBackend::notice_lost_display() {
 
 void SdlBackend::handle(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_KEYDOWN:
+    case SDL_KEYDOWN: {
       if (state_ != State::open) break;
+      if (window_key(e.key.keysym)) break;
       if (is_break(e.key.keysym, displaying())) {
         mapper_.taken(e.key);
         request_break();
@@ -300,11 +320,18 @@ void SdlBackend::handle(const SDL_Event& e) {
         paste(false);
         break;
       }
+      const std::size_t before = keys_.size();
       mapper_.translate(e, keys_);
+      view_keys(before);
       break;
+    }
     case SDL_KEYUP:
     case SDL_TEXTINPUT:
-      if (state_ == State::open) mapper_.translate(e, keys_);
+      if (state_ == State::open) {
+        const std::size_t before = keys_.size();
+        mapper_.translate(e, keys_);
+        view_keys(before);
+      }
       break;
     case SDL_TEXTEDITING:
       if (state_ == State::open) {
@@ -316,6 +343,17 @@ void SdlBackend::handle(const SDL_Event& e) {
       // The middle button pastes the X primary selection, as X programs do.
       if (state_ == State::open && e.button.button == SDL_BUTTON_MIDDLE)
         paste(true);
+      else if (state_ == State::open) select(e);
+      break;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONUP:
+      if (state_ == State::open) select(e);
+      break;
+    case SDL_MOUSEWHEEL:
+      // Three text rows a notch, as terminals scroll.
+      if (state_ == State::open && screen().graphics &&
+          move_view(e.wheel.y * 3 * screen().memory.scrollback.cell_height()))
+        dirty_ = true;
       break;
     case SDL_QUIT:
       close_window();
@@ -330,6 +368,72 @@ void SdlBackend::handle(const SDL_Event& e) {
       break;
     default:
       break;
+  }
+}
+
+bool SdlBackend::window_key(const SDL_Keysym& key) {
+  const bool ctrl = key.mod & KMOD_CTRL, shift = key.mod & KMOD_SHIFT, alt = key.mod & KMOD_ALT;
+  // Ctrl+Shift+C copies the selection to the clipboard, as in a terminal.
+  if (key.sym == SDLK_c && ctrl && shift && !alt) {
+    const std::string text = selected_text(screen().memory.shadow, screen().memory.selection);
+    if (!text.empty()) SDL_SetClipboardText(text.c_str());
+    return true;
+  }
+  // Shift+PgUp and Shift+PgDn page through the scrollback.
+  if ((key.sym == SDLK_PAGEUP || key.sym == SDLK_PAGEDOWN) && shift && !ctrl && !alt &&
+      screen().graphics) {
+    std::deque<int> page{key.sym == SDLK_PAGEUP ? view_back_key : view_forward_key};
+    if (take_view_keys(page, 0)) dirty_ = true;
+    return true;
+  }
+  return false;
+}
+
+void SdlBackend::view_keys(std::size_t before) {
+  if (take_view_keys(keys_, before)) dirty_ = true;
+}
+
+bool SdlBackend::shadow_point(int wx, int wy, int& x, std::int64_t& line) const {
+  const Screen& s = screen();
+  if (!s.graphics || s.framebuffer.width() <= 0) return false;
+  int w, h;
+  SDL_GetWindowSize(window_, &w, &h);
+  const Placement at = fit(w, h);
+  if (at.width <= 0 || at.height <= 0) return false;
+  const int px = (wx - at.x) * s.framebuffer.width() / at.width;
+  const int py = (wy - at.y) * s.framebuffer.height() / at.height;
+  x = std::clamp(px, 0, s.framebuffer.width());
+  line = s.memory.shadow.offset() - s.memory.view_back +
+         std::clamp(py, 0, s.framebuffer.height() - 1);
+  return true;
+}
+
+void SdlBackend::select(const SDL_Event& e) {
+  Selection& sel = screen().memory.selection;
+  int x;
+  std::int64_t line;
+  if (e.type == SDL_MOUSEBUTTONDOWN) {
+    if (e.button.button != SDL_BUTTON_LEFT || !shadow_point(e.button.x, e.button.y, x, line)) return;
+    selecting_ = true;
+    sel = {true, x, x, line, line};
+    dirty_ = true;
+  } else if (e.type == SDL_MOUSEMOTION) {
+    if (!selecting_ || !shadow_point(e.motion.x, e.motion.y, x, line)) return;
+    sel.hx = x;
+    sel.hy = line;
+    dirty_ = true;
+  } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && selecting_) {
+    selecting_ = false;
+    if (shadow_point(e.button.x, e.button.y, x, line)) {
+      sel.hx = x;
+      sel.hy = line;
+    }
+    // What is selected is the X primary selection at once, as in a terminal; a click
+    // without a drag selects nothing.
+    const std::string text = selected_text(screen().memory.shadow, sel);
+    if (text.empty()) sel.active = false;
+    else SDL_SetPrimarySelectionText(text.c_str());
+    dirty_ = true;
   }
 }
 
@@ -432,8 +536,9 @@ void SdlBackend::present() {
   if (s.graphics && s.framebuffer.width() > 0) {
     width = s.framebuffer.width();
     height = s.framebuffer.height();
-    rows.resize(static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) rows[y] = s.framebuffer.row(y);
+    // Scrolled back or with a selection shown, some rows are the view's own.
+    view_rows(s.framebuffer, s.memory.scrollback, s.memory.view_back, s.memory.shadow,
+              s.memory.selection, view_pixels_, rows);
   } else {
     draw_text_grid(cursor);
     width = text_width;

@@ -55,6 +55,13 @@ class SdlBackend final : public Backend {
   // True once the X connection has broken; the window then counts as closed, for good.
   bool notice_lost_display();
   void paste(bool primary);  // the clipboard, or the primary selection
+  // Keys handled by the window itself: Ctrl+Shift+C, Shift+PgUp and Shift+PgDn.
+  bool window_key(const SDL_Keysym& key);
+  void view_keys(std::size_t before);  // keys_[before..] as typed: the view goes home
+  // A point of the window as a line row and x of the text shadow; false off the picture
+  // or outside graphics mode.
+  bool shadow_point(int wx, int wy, int& x, std::int64_t& line) const;
+  void select(const SDL_Event& e);    // a drag of the left button
   void draw_text_grid(bool cursor);  // the 80x25 grid into text_pixels_
   void place_text_input(const Placement& at, int width, int height);
   void forget_composition();
@@ -80,6 +87,8 @@ class SdlBackend final : public Backend {
   SDL_Rect input_rect_ = {-1, -1, 0, 0};     // last told to SDL_SetTextInputRect
   unsigned long x11_window_ = 0;            // the X window's id; 0 when not on X11
   bool lost_ = false;                      // the display connection broke: no SDL call is safe
+  bool selecting_ = false;                 // the left button is down on the picture
+  std::vector<std::uint8_t> view_pixels_;  // rows of the view that are not the framebuffer's
 };
 
 }  // namespace platform::sdl

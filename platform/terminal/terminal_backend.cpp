@@ -202,6 +202,7 @@ void TerminalBackend::read_input(int timeout_ms) {
   const std::size_t before = keys_.size();
   decoder_->feed(buffer, static_cast<std::size_t>(n), keys_);
   report_dropped();
+  if (take_view_keys(keys_, before)) dirty_ = true;
   // While a file is shown, Ctrl+C breaks the display off instead of being a key, as in
   // the window (the terminal sends no Ctrl+Break).
   if (displaying()) {
@@ -307,6 +308,9 @@ void TerminalBackend::present() {
   if (graphics) {
     width = s.framebuffer.width();
     height = s.framebuffer.height();
+    // Scrolled back, the rows at the top are the scrollback's.
+    view_rows(s.framebuffer, s.memory.scrollback, s.memory.view_back, s.memory.shadow,
+              s.memory.selection, view_pixels_, view_);
   } else {
     // The cursor does not blink here: a blink would send a frame twice a second.
     draw_text_picture(s, true, text_pixels_);
@@ -320,7 +324,7 @@ void TerminalBackend::present() {
     next_.resize(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y)
       std::memcpy(&next_[static_cast<std::size_t>(y) * width],
-                  graphics ? s.framebuffer.row(y) : pixels + static_cast<std::size_t>(y) * width,
+                  graphics ? view_[y] : pixels + static_cast<std::size_t>(y) * width,
                   static_cast<std::size_t>(width));
     next_width_ = width;
     next_height_ = height;

@@ -82,6 +82,8 @@ class TerminalBackend final : public Backend {
   bool shown_graphics_ = false;
   bool dirty_ = true;
   std::vector<std::uint8_t> text_pixels_;
+  std::vector<std::uint8_t> view_pixels_;       // rows of the scrollback view
+  std::vector<const std::uint8_t*> view_;        // the rows shown, top to bottom
 
   // Handed to the drawing thread, under `mutex_`.
   std::thread drawer_;

@@ -179,8 +179,15 @@ void KeyDecoder::key(const TermKeyKey& k, std::deque<int>& out) {
     case TERMKEY_SYM_FIND: push_extended(PcKey::home, m, out); break;
     case TERMKEY_SYM_END:
     case TERMKEY_SYM_SELECT: push_extended(PcKey::end, m, out); break;
-    case TERMKEY_SYM_PAGEUP: push_extended(PcKey::page_up, m, out); break;
-    case TERMKEY_SYM_PAGEDOWN: push_extended(PcKey::page_down, m, out); break;
+    // Shift+PgUp and Shift+PgDn page through the scrollback, when the terminal lets them by.
+    case TERMKEY_SYM_PAGEUP:
+      if (shift && !ctrl && !alt) out.push_back(view_back_key);
+      else push_extended(PcKey::page_up, m, out);
+      break;
+    case TERMKEY_SYM_PAGEDOWN:
+      if (shift && !ctrl && !alt) out.push_back(view_forward_key);
+      else push_extended(PcKey::page_down, m, out);
+      break;
     case TERMKEY_SYM_INSERT: push_extended(PcKey::insert, m, out); break;
     case TERMKEY_SYM_DELETE: push_extended(PcKey::del, m, out); break;
     default: break;

@@ -34,6 +34,8 @@ int stand_in(const char* line) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_support::quiet_stdout();
   drive = fuzz_support::temp_dir("session-fuzz");
+  // The history the shell keeps goes to a directory of the run's own.
+  ::setenv("XDG_STATE_HOME", fuzz_support::temp_dir("session-fuzz-state").c_str(), 1);
   dos::set_system_hook(stand_in);
   return 0;
 }

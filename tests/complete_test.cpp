@@ -1,0 +1,100 @@
+// Tab at the prompt: the last word completed to names of the drive and the built-ins.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dos/drives.h"
+#include "shell/complete.h"
+#include "shell/shell.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/shell_fixture.h"
+
+namespace {
+
+struct Case {
+  const char* line;
+  std::string text;                  // what the last word becomes
+  std::vector<std::string> matches;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.line; }
+
+class Completing : public ::testing::TestWithParam<Case> {
+ protected:
+  static void SetUpTestSuite() {
+    root = new std::string(testing_support::temp_dir("complete"));
+    namespace fs = std::filesystem;
+    for (const char* d : {"sub", "subway", "Docs"}) fs::create_directory(*root + "/" + d);
+    for (const char* f : {"readme.txt", "Report.doc", "sub/inner.txt", ".hidden", "मेरा",
+                          "with space", "FEHRIST.txt"})
+      testing_support::write_file(*root + "/" + f, "");
+  }
+  void SetUp() override { platform::reset_drives({{'C', *root}}, *root); }
+  static std::string* root;
+};
+std::string* Completing::root = nullptr;
+
+TEST_P(Completing, TheLastWord) {
+  const Case& c = GetParam();
+  const shell::Completion got = shell::complete(c.line);
+  const std::string line = c.line;
+  EXPECT_EQ(got.word, line.rfind(' ') == std::string::npos ? 0 : line.rfind(' ') + 1);
+  EXPECT_EQ(got.text, c.text);
+  EXPECT_EQ(got.matches, c.matches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Completing,
+    ::testing::Values(
+        // One match: the whole name and a space; ignoring case, spelt as on the disk.
+        Case{"ZHAP rea", "readme.txt ", {"readme.txt"}},
+        Case{"ZHAP REA", "readme.txt ", {"readme.txt"}},
+        // Several: their common part, then nothing more until a second Tab lists them.
+        Case{"ZHAP su", "sub", {"sub\\", "subway\\"}},
+        Case{"ZHAP re", "re", {"Report.doc", "readme.txt"}},
+        // A directory ends in its backslash; a path is completed in its own directory.
+        Case{"BDLFEH subw", "subway\\", {"subway\\"}},
+        Case{"BDLFEH do", "Docs\\", {"Docs\\"}},
+        Case{"ZHAP sub\\in", "sub\\inner.txt ", {"inner.txt"}},
+        Case{"ZHAP sub/in", "sub/inner.txt ", {"inner.txt"}},
+        Case{"ZHAP C:\\sub\\", "C:\\sub\\inner.txt ", {"inner.txt"}},
+        Case{"ZHAP C:rea", "C:readme.txt ", {"readme.txt"}},
+        // None: the word stays.
+        Case{"ZHAP xyz", "xyz", {}}, Case{"ZHAP nowhere\\a", "nowhere\\a", {}},
+        // A Devanagari name by the keys that draw it.
+        Case{"ZHAP Me", "MeRa ", {"MeRa"}},
+        // Dot names only for a dot; a name no word can hold never.
+        Case{"ZHAP .h", ".hidden ", {".hidden"}}, Case{"ZHAP wi", "wi", {}},
+        // The first word: the built-in commands too, in their own case (sAF is SAF).
+        Case{"fe", "FEH", {"FEH", "FEHRIST.txt"}}, Case{"LIK", "LIKHO ", {"LIKHO"}},
+        Case{"sa", "SAF ", {"SAF"}}, Case{"  rng", "RNGBDL ", {"RNGBDL"}},
+        Case{"ZHAP lik", "lik", {}}));
+
+// In the loop: Tab completes what is typed, a second one lists, none rings.
+class TabKey : public testing_support::ShellTest {};
+
+TEST_F(TabKey, CompletesInTheLineListsOnTheSecondAndRingsOnNone) {
+  const auto type = [&](const std::string& keys) {
+    start(keys);
+    testing_support::write_file(root + "/notes.txt", "");
+    testing_support::write_file(root + "/north.txt", "");
+    promptloop(&x, &y);
+  };
+  type("echo notes\t\r");
+  EXPECT_EQ(commands.back(), "  echo  notes.txt  ");
+
+  // "no" gains nothing from two names: the first Tab rings, the second lists them on the
+  // line below, and the prompt comes again below the list with the line as it was.
+  type("echo no\t\tr\r");
+  EXPECT_EQ(testing_support::bells(), 1);
+  EXPECT_EQ(commands.back(), "  echo  nor  ");
+  EXPECT_EQ(y, 44 + 44);
+
+  type("echo zz\t\r");
+  EXPECT_EQ(commands.back(), "  echo  zz  ");  // no tab is stored
+  EXPECT_EQ(testing_support::bells(), 1);
+}
+
+}  // namespace
