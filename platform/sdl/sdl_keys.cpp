@@ -171,6 +171,8 @@ void KeyMapper::translate(const SDL_Event& event, std::deque<int>& out) {
   // Only the event right behind a key-down can be that press's own text.
   const bool expected = own_text_expected_;
   own_text_expected_ = false;
+  const bool after_commit = last_was_commit_;
+  last_was_commit_ = false;
   switch (event.type) {
     case SDL_KEYDOWN:
       key_down(event.key, out);
@@ -188,6 +190,8 @@ void KeyMapper::translate(const SDL_Event& event, std::deque<int>& out) {
       if (!preedit_.empty()) {
         ime_seen_ = true;
         if (holding_) held_preedit_ = preedit_;  // the syllable a commit is awaited for
+      } else if (holding_ && after_commit) {
+        release(out);  // fcitx5 empties the pre-edit right after the commit
       }
       break;
     default:
@@ -342,9 +346,14 @@ void KeyMapper::text(const SDL_TextInputEvent& event, std::deque<int>& out) {
     return;
   }
   type_text(event.text, out);
-  // Text that no press of ours gave while presses are held is the input method's commit:
-  // what was pressed behind the syllable follows it now.
-  if (!own && holding_) release(out);
+  // Text that no press of ours gave while presses are held is the input method's commit.
+  // What was pressed behind the syllable follows the commit that leaves no pre-edit
+  // (IBus empties it before), or the emptying that comes right after the commit (fcitx5):
+  // a commit with a syllable still pending is of a letter typed before the held press.
+  if (!own && holding_) {
+    if (preedit_.empty()) release(out);
+    else last_was_commit_ = true;
+  }
 }
 
 void KeyMapper::type_text(const char* utf8, std::deque<int>& out) {

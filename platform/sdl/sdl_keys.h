@@ -93,6 +93,7 @@ class KeyMapper {
 
   std::string preedit_;           // the input method's pending syllable
   bool ime_seen_ = false;         // an input method has sent a pre-edit
+  bool last_was_commit_ = false;  // the last event was a commit while presses were held
   bool holding_ = false;          // presses are held until the pre-edit's commit comes
   std::string held_;              // their codes, in order
   std::string held_preedit_;      // the pre-edit pending when the first of them came
