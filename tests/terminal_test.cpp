@@ -185,6 +185,26 @@ TEST(TerminalRun, CtrlCBreaksOffAFileBeingShown) {
   EXPECT_EQ(run.wait_exit(), 0) << run.errors();
 }
 
+TEST(TerminalRun, ATerminalWithoutAnAlternateScreenIsClearedAtTheEnd) {
+  // The Linux console and a VT100 have no screen of their own for the picture (terminfo
+  // has no smcup): the picture is cleared away when the run ends; xterm's goes with its
+  // alternate screen.
+  for (const char* term : {"linux", "vt100", "xterm-256color"}) {
+    SCOPED_TRACE(term);
+    const std::string root = testing_support::temp_dir("clear");
+    PtyRun run(environment(root, {{"TERM", term}, {"COLORTERM", ""}}), root);
+    ASSERT_TRUE(run.read_until("\033[2J")) << run.errors();
+    run.type("x");
+    run.read_for(300);
+    end_normally(run);
+    EXPECT_EQ(run.wait_exit(), 0) << run.errors();
+    expect_given_back(run);
+    const std::string& out = run.output();
+    const bool cleared = out.size() >= 7 && out.compare(out.size() - 7, 7, "\033[H\033[2J") == 0;
+    EXPECT_EQ(cleared, std::string(term) != "xterm-256color");
+  }
+}
+
 TEST(TerminalRun, EveryModeInSmallAndHugeTerminals) {
   // xterm's default 80x24, a terminal that gives no pixel size, and huge ones: the picture
   // scaled down or capped, never beyond the terminal, and the run ends normally.

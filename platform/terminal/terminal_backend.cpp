@@ -98,7 +98,8 @@ bool TerminalBackend::take_terminal() {
   chafa_term_info_supplement(info, fallback);
   chafa_term_info_unref(fallback);
   const char* term = std::getenv("TERM");
-  painter_ = std::make_unique<Painter>(mode, info, detect_capabilities(out_));
+  const Capabilities caps = detect_capabilities(out_);
+  painter_ = std::make_unique<Painter>(mode, info, caps);
   chafa_term_info_unref(info);
 
   // The alternate screen, no cursor, pastes marked; sixel images at the cursor, scrolling
@@ -112,6 +113,9 @@ bool TerminalBackend::take_terminal() {
   }
   if (mode == Mode::kitty) leave_bytes += "\033_Ga=d,d=A\033\\";
   leave_bytes += "\033[?2004l\033[?25h\033[?1049l";
+  // Without an alternate screen (the Linux console, a VT100) the picture would stay on the
+  // terminal's own: it is cleared instead, the cursor at the top.
+  if (!caps.alternate_screen) leave_bytes += "\033[H\033[2J";
   if (!enter(in_, out_, enter_bytes, leave_bytes, error_)) return false;
 
   set_stop_hook(give_back_on_stop);

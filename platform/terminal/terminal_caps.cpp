@@ -17,12 +17,16 @@ bool starts_with(const char* s, const char* prefix) {
   return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
 }
 
-// terminfo's colour count of `term`: -1 when it has none, -2 when there is no entry.
-int terminfo_colours(const char* term, int fd) {
+// terminfo's colour count of `term` (-1 when it has none, -2 when there is no entry) and
+// whether it has an alternate screen (true when there is no entry: most have).
+int terminfo_colours(const char* term, int fd, bool& alternate_screen) {
+  alternate_screen = true;
   if (!term || !*term) return -2;
   int error = 0;
   if (setupterm(term, fd, &error) != 0 || error != 1) return -2;  // 0 is OK
   const int colours = tigetnum(const_cast<char*>("colors"));
+  const char* smcup = tigetstr(const_cast<char*>("smcup"));
+  alternate_screen = smcup != nullptr && smcup != reinterpret_cast<char*>(-1) && *smcup;
   TERMINAL* loaded = cur_term;
   set_curterm(nullptr);
   del_curterm(loaded);
@@ -66,8 +70,11 @@ Capabilities capabilities_of(const char* term, const char* colorterm, int termin
 
 Capabilities detect_capabilities(int fd) {
   const char* term = std::getenv("TERM");
-  return capabilities_of(term, std::getenv("COLORTERM"), terminfo_colours(term, fd),
-                         locale_is_utf8());
+  bool alternate_screen = true;
+  const int colours = terminfo_colours(term, fd, alternate_screen);
+  Capabilities c = capabilities_of(term, std::getenv("COLORTERM"), colours, locale_is_utf8());
+  c.alternate_screen = alternate_screen;
+  return c;
 }
 
 }  // namespace platform::terminal

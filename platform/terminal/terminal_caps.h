@@ -14,6 +14,7 @@ enum class Glyphs { blocks, cp437, ascii };
 struct Capabilities {
   Colours colours = Colours::direct;
   Glyphs glyphs = Glyphs::blocks;
+  bool alternate_screen = true;  // terminfo's smcup: a screen of its own to draw on
 };
 
 // What a terminal can show, from its TERM, COLORTERM, terminfo's colour count (-1 when it has
@@ -21,7 +22,8 @@ struct Capabilities {
 Capabilities capabilities_of(const char* term, const char* colorterm, int terminfo_colours,
                              bool utf8);
 
-// The same for the terminal on `fd`, from the environment and terminfo.
+// The same for the terminal on `fd`, from the environment and terminfo, with whether it has
+// an alternate screen.
 Capabilities detect_capabilities(int fd);
 
 }  // namespace platform::terminal
