@@ -50,6 +50,8 @@ PSMS = (6, 7, 11)
 SCALES = (1, 2, 3, 4)
 FILTERS = (("point", Image.NEAREST), ("bicubic", Image.BICUBIC))
 SIDES = ("ZARVIK", "Noto Sans Devanagari")
+CONSOLE_COLOUR = 7        # a command's output, as the console draws it
+OUTPUT_ROWS = {"vga": 16, "ega": 14}  # pixel rows of a console row
 
 
 def fail(message):
@@ -107,13 +109,13 @@ def advance(keys):
                else FULL_ADVANCE for k in keys)
 
 
-def pack_lines(words, zarvik_text):
-    """Words in their order, as many to a line as fit in LINE_WIDTH on the shell's screen."""
+def pack_lines(words, zarvik_text, line_width=LINE_WIDTH):
+    """Words in their order, as many to a line as fit in line_width on the shell's screen."""
     word_keys = to_keys(zarvik_text, words)
     lines, current, width = [], [], 0
     for word, keys in zip(words, word_keys):
         w = advance(keys)
-        if current and width + FULL_ADVANCE + w > LINE_WIDTH:
+        if current and width + FULL_ADVANCE + w > line_width:
             lines.append(" ".join(current))
             current, width = [], 0
         width += (FULL_ADVANCE if current else 0) + w
@@ -156,8 +158,11 @@ def shell_lines(build, glyph_file, lines, work, terminal=None):
     glyphc = os.path.join(build, "tools", "glyphc", "glyphc")
     keys = to_keys(zarvik_text, lines)
     images = []
-    for start in range(0, len(lines), LINES_PER_SESSION):
-        chunk = keys[start:start + LINES_PER_SESSION]
+    # A zoomed terminal shows the part of the screen round what was typed last: one line a
+    # session, shorter than that part is wide, so that the part stays at the top left.
+    per_session = 1 if terminal and symbols_zoom(*terminal) > 1 else LINES_PER_SESSION
+    for start in range(0, len(lines), per_session):
+        chunk = keys[start:start + per_session]
         drive = tempfile.mkdtemp(dir=work, prefix="session-")
         compiled = subprocess.run([glyphc, glyph_file, os.path.join(drive, "data.dat")],
                                   capture_output=True, text=True)
@@ -170,7 +175,7 @@ def shell_lines(build, glyph_file, lines, work, terminal=None):
             # that way, through the key table.
             typed = b" LIKHO W.TXT\r" + b"".join(
                 b"\r" + text.encode("utf-8") + b"\r"
-                for text in lines[start:start + LINES_PER_SESSION]) + b"\033"
+                for text in lines[start:start + per_session]) + b"\033"
             screen = terminal_screen(build, drive, typed, terminal)
         else:
             env = dict(os.environ, ZARVIK_VIDEO="headless", ZARVIK_DRIVE_C=drive,
@@ -198,6 +203,35 @@ def shell_lines(build, glyph_file, lines, work, terminal=None):
                       file=sys.stderr)
             images.append(band)
     return images
+
+
+def output_lines(build, lines, adapter, work):
+    """The lines as a command's output: a file of them, an empty line between two, shown by
+    `cat` through the command processor, headless, on `adapter`; each line cut from the
+    screenshot as the console row it stands on, the console's colour ink on white."""
+    drive = tempfile.mkdtemp(dir=work, prefix="output-%s-" % adapter)
+    with open(os.path.join(drive, "W.TXT"), "w", encoding="utf-8") as f:
+        f.write("".join(line + "\n\n" for line in lines))
+    shot = os.path.join(drive, "shot.png")
+    env = dict(os.environ, ZARVIK_VIDEO="headless", ZARVIK_DRIVE_C=drive, ZARVIK_SCREENSHOT=shot,
+               ZARVIK_ADAPTER=adapter, COMSPEC="/bin/sh")
+    run = subprocess.run([os.path.join(build, "zarvik")], input=b" cat W.TXT\r\033", cwd=drive,
+                         env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if run.returncode != 0 or not os.path.exists(shot):
+        fail("zarvik did not write its screenshot: " + run.stderr.decode(errors="replace"))
+    screen = Image.open(shot)
+    if screen.mode != "P":
+        fail("the screenshot is not palette-indexed")
+    cell = OUTPUT_ROWS[adapter]
+    ink = screen.point(lambda v: 0 if v == CONSOLE_COLOUR else 255).convert("L")
+    rows = []
+    for top in range(0, ink.height - cell + 1, cell):
+        band = ink.crop((0, top, ink.width, top + cell))
+        if min(band.getdata()) < 128:
+            rows.append(band)
+    if len(rows) != len(lines):
+        fail("%d console rows of output on %s for %d lines" % (len(rows), adapter, len(lines)))
+    return rows
 
 
 # --- the shell's side through a terminal --------------------------------------------------
@@ -312,6 +346,15 @@ def symbols_layout(columns, rows):
     return (columns - w) // 2, (rows - h) // 2, w, h
 
 
+def symbols_zoom(columns, rows):
+    """How many times the terminal backend enlarges the part of the screen it shows in
+    symbols mode (platform/terminal/terminal_layout.cpp), 1 under ZARVIK_TERMINAL_ZOOM=off."""
+    w = symbols_layout(columns, rows)[2]
+    if os.environ.get("ZARVIK_TERMINAL_ZOOM") == "off" or w >= 320:
+        return 1
+    return min(4, -(-480 // w))
+
+
 def terminal_screen(build, drive, session, size):
     """The session typed into the shell in symbols mode in tmux of `size` cells, the pane's
     picture cells drawn as a terminal draws them and brought to 640x480, as a greyscale
@@ -320,7 +363,8 @@ def terminal_screen(build, drive, session, size):
     socket = os.path.join(drive, "tmux")
     zarvik = os.path.join(build, "zarvik")
     command = ("cd '%s' && env COLORTERM=truecolor ZARVIK_VIDEO=terminal ZARVIK_TERMINAL=symbols "
-               "ZARVIK_DRIVE_C='%s' '%s' 2>/dev/null" % (drive, drive, zarvik))
+               "ZARVIK_TERMINAL_ZOOM=%s ZARVIK_DRIVE_C='%s' '%s' 2>/dev/null"
+               % (drive, "auto" if symbols_zoom(columns, rows) > 1 else "off", drive, zarvik))
     tmux = ["tmux", "-S", socket]
     subprocess.run(tmux + ["-f", "/dev/null", "new-session", "-d", "-x", str(columns), "-y",
                            str(rows), command], check=True)
@@ -366,7 +410,13 @@ def terminal_screen(build, drive, session, size):
             if left + cx < len(cells):
                 ch, fg, bg = cells[left + cx]
                 draw_cell(draw, font, cx * CELL[0], cy * CELL[1], ch, fg, bg)
-    grey = image.convert("L").resize((640, 480), Image.BICUBIC)
+    zoom = symbols_zoom(columns, rows)
+    grey = image.convert("L").resize((640 // zoom, 480 // zoom), Image.BICUBIC)
+    if zoom > 1:
+        # The part shown is the top left of the screen (see shell_lines).
+        screen = Image.new("L", (640, 480), 0)
+        screen.paste(grey, (0, 0))
+        grey = screen
     return grey.point(lambda v: 0 if v > 40 else 255)
 
 
@@ -637,6 +687,9 @@ def main():
     parser.add_argument("--words", default=os.path.join(HERE, "legibility-words.txt"))
     parser.add_argument("--compare", metavar="PNG",
                         help="write the side-by-side picture of every letter instead")
+    parser.add_argument("--output", action="store_true",
+                        help="measure the words as a command's output (cat through the command "
+                             "processor) on VGA and on EGA instead of typed")
     parser.add_argument("--keep", metavar="DIR",
                         help="keep the line images and every reading (readings.tsv) in DIR")
     parser.add_argument("--zoom", type=int, default=4, help="the picture's upscaling (default 4)")
@@ -666,11 +719,37 @@ def main():
             return
         words = read_words(args.words)
         lines = pack_lines(words, os.path.join(build, "zarvik-text"))
+        if args.output:
+            units = score.Units(text for text, _, _ in chart)
+            for adapter in OUTPUT_ROWS:
+                side_work = os.path.join(work, adapter)
+                os.makedirs(side_work, exist_ok=True)
+                drawn = [crop_ink(band, 0) for band in
+                         output_lines(build, [MEASURE_TEXT] + lines, adapter, side_work)]
+                height = ink_height(drawn[0])
+                size, font_height, font = font_for_height(height)
+                sides = {SIDES[0]: drawn[1:], SIDES[1]: [draw_text(font, line) for line in lines]}
+                readings = read_all(side_work, sides, args.jobs)
+                scored = score_all(lines, readings, units)
+                print("=== A command's output on %s (cat of the words through the command "
+                      "processor)\n" % adapter.upper())
+                report(lines, words, readings, scored,
+                       (SIDES[0], height, SIDES[1], font_height, size), chart, sys.stdout)
+                print()
+                if args.keep:
+                    write_readings(os.path.join(side_work, "readings.tsv"), lines, readings)
+            return
         terminal = None
+        line_width = LINE_WIDTH
         if args.terminal:
             if shutil.which("tmux") is None or not os.path.exists(MONO_FONT):
                 fail("--terminal needs tmux and fonts-dejavu-core")
             terminal = tuple(int(v) for v in args.terminal.lower().split("x"))
+            zoom = symbols_zoom(*terminal)
+            if zoom > 1:
+                line_width = 640 // zoom - 2 * FULL_ADVANCE
+            print("Terminal %dx%d: symbols zoomed %dx" % (terminal + (zoom,)))
+        lines = pack_lines(words, os.path.join(build, "zarvik-text"), line_width)
         drawn = [crop_ink(band, 0) for band in
                  shell_lines(build, os.path.abspath(args.glyphs), [MEASURE_TEXT] + lines, work,
                              terminal)]

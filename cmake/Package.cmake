@@ -26,5 +26,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION shells)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Devanagari in a command's output is drawn with Noto Sans Devanagari; without it, with the
+# shell's glyphs.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-noto-core)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -35,44 +35,75 @@ long read_number(const char* s) {
 }
 
 constexpr int right_edge = 640;
+constexpr std::size_t look_ahead = 4096;  // bytes of a file read before deciding it is UTF-8
 
+// Draws keys with glyphs; where `latin` marks a byte, that byte is Latin text, drawn as
+// itself in the font of the digits, with a glyph's full advance.
+//
 // Unlike the PC, whose lines went on past the right edge unseen (and, past 5,960 characters,
 // wrapped round to the left over the start of the line), a key whose advance would cross the
 // edge starts the next line, so no text of a file is hidden. A sign without advance stays on
 // the letter it was typed after.
-void show(Context& c, const std::string& keys) {
-  for (const char k : keys) {
+void show(Context& c, const std::string& keys, const std::string& latin) {
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const char k = keys[i];
     const auto key = static_cast<std::uint8_t>(k);
     if (k == 10) {
       nextline(c.x, c.y);
       continue;
     }
-    if (const int advance = glyph::advance(key); advance > 0 && *c.x + advance > right_edge)
-      nextline(c.x, c.y);
-    drawchar(c.x, c.y, key);
+    const bool as_latin = latin[i] && !(k >= '0' && k <= '9');
+    const int advance = as_latin ? glyph::T(7.5) : glyph::advance(key);
+    if (advance > 0 && *c.x + advance > right_edge) nextline(c.x, c.y);
+    if (as_latin) {
+      const char text[2] = {k, 0};
+      bgi::outtextxy(*c.x, *c.y + 2, text);
+      *c.x = static_cast<std::int16_t>(*c.x + advance);
+    } else {
+      drawchar(c.x, c.y, key);
+    }
   }
 }
 
 // Shows a text file with glyphs: a line feed advances the line, everything else is drawn.
-// A file of UTF-8 Devanagari is shown as the keys that draw it; any other file byte by byte.
-// A break (Ctrl+Break) or the shell's stop ends the display at the next byte.
+// A file of UTF-8 Devanagari is shown as the keys that draw it and its Latin as Latin,
+// decided on its first 4 KiB; any other file byte by byte. A break (Ctrl+Break) or the
+// shell's stop ends the display at the next byte.
 void filedisplay(Context& c, const char* name) {
   fp1 = dos::fopen(name, "r");
   if (!fp1) {
     drawfail(*c.x, *c.y);
     return;
   }
+  std::string head;
+  int ch = 0;
+  while (head.size() < look_ahead && (ch = dos::fgetc(fp1)) != -1)
+    head.push_back(static_cast<char>(ch));
   platform::Utf8Keys decoder;
-  std::string keys;
-  for (int ch; !platform::stop_requested() && !platform::break_requested() &&
-               (ch = dos::fgetc(fp1)) != -1;) {
+  decoder.look_ahead(head, ch == -1);
+  std::string keys, latin;
+  auto put = [&](int byte) {
     keys.clear();
-    decoder.put(static_cast<unsigned char>(ch), keys);
-    show(c, keys);
+    latin.clear();
+    decoder.put(static_cast<unsigned char>(byte), keys, &latin);
+    show(c, keys, latin);
+  };
+  bool stopped = false;
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    if (platform::stop_requested() || platform::break_requested()) {
+      stopped = true;
+      break;
+    }
+    put(static_cast<unsigned char>(head[i]));
   }
+  if (!stopped && head.size() == look_ahead)
+    while (!platform::stop_requested() && !platform::break_requested() &&
+           (ch = dos::fgetc(fp1)) != -1)
+      put(ch);
   keys.clear();
-  decoder.finish(keys);
-  show(c, keys);
+  latin.clear();
+  decoder.finish(keys, &latin);
+  show(c, keys, latin);
   dos::fclose(fp1);
   fp1 = nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Devanagari in a command's output, drawn with the shell's own glyphs in console cells.
+// Devanagari in console cells drawn with the shell's own glyphs: the console's own output, and
+// a command's output where Noto Sans Devanagari is not installed.
 
 namespace glyph {
 

@@ -146,6 +146,25 @@ TEST_F(Drives, KeysOpenTheFileWhoseDevanagariNameTheyDraw) {
   EXPECT_TRUE(fs::exists(tmp / "c/NaM.txt"));
 }
 
+TEST_F(Drives, TheMarkOfACharacterWithoutAKeyFindsNothing) {
+  // Each of these shows as '?' where a character has no key; typed, the '?' is only itself.
+  std::ofstream(tmp / "c/اردو.txt") << "urdu";
+  std::ofstream(tmp / "c/é") << "e";
+  std::ofstream(tmp / "c/मेराé.txt") << "mixed";
+  fs::create_directories(tmp / "c/日本語");
+  for (const char* name : {"?", "MeRa?.txt"}) {
+    EXPECT_EQ(dos::fopen(name, "r"), nullptr) << name;
+  }
+  dos::File* f = dos::fopen("????.txt", "w");  // LIKHO's open: a new file, not the Urdu one
+  ASSERT_NE(f, nullptr);
+  dos::fclose(f);
+  std::string urdu;
+  std::getline(std::ifstream(tmp / "c/اردو.txt"), urdu);
+  EXPECT_EQ(urdu, "urdu");
+  EXPECT_TRUE(fs::exists(tmp / "c/????.txt"));
+  EXPECT_EQ(dos::chdir("???"), -1);
+}
+
 TEST_F(Drives, OtherDriveKeepsItsOwnDirectory) {
   ASSERT_EQ(dos::chdir("D:\\X"), 0);
   EXPECT_EQ(platform::host_path("d:", false), (tmp / "d/x").string());

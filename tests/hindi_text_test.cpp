@@ -55,6 +55,41 @@ TEST(Utf8Keys, DevanagariBecomesKeysAndEverythingElseStaysAsItIs) {
   EXPECT_EQ(platform::display_keys("मेरा"), "MeRa");
 }
 
+// The stream decided on its first `head` bytes, and which of the bytes shown are Latin
+// ('1') rather than keys ('0').
+std::pair<std::string, std::string> looked_ahead(const std::string& bytes, std::size_t head) {
+  platform::Utf8Keys decoder;
+  decoder.look_ahead(std::string_view(bytes).substr(0, head), head >= bytes.size());
+  std::string out, latin;
+  for (const char b : bytes) decoder.put(static_cast<unsigned char>(b), out, &latin);
+  decoder.finish(out, &latin);
+  for (char& l : latin) l = l ? '1' : '0';
+  return {out, latin};
+}
+
+TEST(Utf8Keys, TheStartOfAStreamDecidesForItsFirstByte) {
+  struct Case {
+    const char* what;
+    std::string in;
+    std::size_t head;
+    std::string out, latin;
+  } cases[] = {
+      {"Latin before Devanagari is Latin", "Hi, 1 क\n", 99, "Hi, 1 K\n", "11101000"},
+      {"a head cut inside a character", "Hi क", 4, "Hi K", "1100"},
+      {"keys of the shell stay keys", "K\x82 Ma", 99, "K\x82 Ma", "00000"},
+      {"UTF-8, then a byte that is not: bytes from the start", "Hi क\xff", 99,
+       "Hi \xe0\xa4\x95\xff", "0000000"},
+      {"a head of ASCII decides nothing", "ab क c", 2, "ab K c", "000001"},
+      {"a head of ASCII, then keys", "ab\x82" "c", 2, "ab\x82" "c", "0000"},
+      {"a whole head that ends inside a character", "Hi \xe0\xa4", 99, "Hi \xe0\xa4", "00000"},
+  };
+  for (const Case& c : cases) {
+    const auto [out, latin] = looked_ahead(c.in, c.head);
+    EXPECT_EQ(out, c.out) << c.what;
+    EXPECT_EQ(latin, c.latin) << c.what;
+  }
+}
+
 // A line of Devanagari too long to convert at once is cut only where a syllable may begin:
 // a nukta, a sign or the letter after a virama at the 4 KiB seam stays with its letter, so
 // the whole line gives the keys it gives converted in one piece.
@@ -90,6 +125,26 @@ TEST_F(HindiFiles, ZhapOfUtf8LooksExactlyLikeZhapOfItsKeys) {
   const std::vector<bgi::Call> from_keys = zhap("kahani.txt", "MeRa NaM KML HE\x8b\r\nMEm gR Ja RHa HUn\r\n");
   EXPECT_FALSE(from_utf8.empty());
   EXPECT_TRUE(from_utf8 == from_keys);
+}
+
+// Latin in a UTF-8 file is drawn as Latin in the digits' font, a glyph's advance each;
+// its Devanagari as the keys' glyphs; a file of keys as it always was.
+TEST_F(HindiFiles, ZhapOfUtf8DrawsItsLatinAsLatin) {
+  std::string texts;
+  std::vector<int> xs;
+  for (const bgi::Call& c : zhap("mixed.txt", "Hi, 42 \xe0\xa4\x95\r\n")) {
+    if (c.op != 't') continue;
+    texts += c.text;
+    xs.push_back(c.x1);
+  }
+  EXPECT_EQ(texts, "Hi,42");
+  EXPECT_EQ(xs, (std::vector<int>{0, 11, 22, 44, 55}));
+  // The same letters typed in keys are glyphs (only the digits are text).
+  for (const bgi::Call& c : zhap("keys.txt", "Hi, 42\r\n")) {
+    if (c.op == 't') {
+      EXPECT_TRUE(c.text == "4" || c.text == "2") << c.text;
+    }
+  }
 }
 
 TEST_F(HindiFiles, APromptInADevanagariFolderIsThePromptOfItsKeys) {

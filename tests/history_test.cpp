@@ -128,7 +128,7 @@ TEST(HistoryDefault, FollowsXdgStateHomeThenHome) {
   const std::string saved = old_state ? old_state : "";
   ::setenv("XDG_STATE_HOME", "/s", 1);
   EXPECT_EQ(shell::default_history_file(), "/s/zarvik/history");
-  ::setenv("XDG_STATE_HOME", "relative", 1);  // not absolute: ignored, as the spec of XDG says
+  ::setenv("XDG_STATE_HOME", "relative", 1);  // relative: not used
   ::setenv("HOME", "/h", 1);
   EXPECT_EQ(shell::default_history_file(), "/h/.local/state/zarvik/history");
   if (old_state) ::setenv("XDG_STATE_HOME", saved.c_str(), 1);

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <string>
+#include <utility>
 
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/run_program.h"
@@ -81,10 +82,13 @@ TEST(StartScreen, EgaGivesA640By350Picture) {
 }
 
 TEST(StartScreen, ABadSettingGetsOneLineAndTheDefault) {
-  const testing_support::Run r = run_zarvik("xx", {{"ZARVIK_ADAPTER", "cga"}});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.err.find("ZARVIK_ADAPTER=cga"), std::string::npos) << r.err;
-  EXPECT_EQ(r.out, start_screen);
+  for (const auto& [name, value] : {std::pair<std::string, std::string>{"ZARVIK_ADAPTER", "cga"},
+                                    {"ZARVIK_TERMINAL_ZOOM", "big"}}) {
+    const testing_support::Run r = run_zarvik("xx", {{name, value}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find(name + "=" + value), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, start_screen);
+  }
 }
 
 // A relative screenshot path names a file in the directory the run started in, wherever

@@ -117,6 +117,8 @@ const State states[] = {
      "first line\r\nsecond", nullptr},
     // Megabytes of text take the display many seconds: it is still drawing when signalled.
     {"zhap", "touch ready\rZHAP big.txt\r", settled, "", nullptr},
+    // A file whose size (0) says nothing of its quarter terabyte is streamed, not loaded.
+    {"zhap_proc", "touch ready\rZHAP Z:\\proc\\self\\pagemap\r", settled, "", nullptr},
     // FEH's listing command never finishes here.
     {"feh", "touch ready\rFEH\r",
      [](const std::string& d) { return wait_for([&] { return pid_in(d + "/child.pid") > 0; }); }, "",

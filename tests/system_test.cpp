@@ -2,6 +2,7 @@
 // and terminal it runs in, what it refuses, keys, Ctrl+C, a closed window, and no zombies.
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,14 +118,13 @@ class System : public ::testing::Test {
 
 std::vector<std::uint8_t> picture() { return platform::screen().framebuffer.linear(); }
 
-TEST_F(System, OutputReachesTheScreenThroughTheTeletype) {
-  ASSERT_EQ(dos::system("printf 'AB\\tC\\n\\033[1mX\\033[0m \\342\\224\\200\\n'"), 0);
+TEST_F(System, OutputReachesTheScreenThroughTheTerminal) {
+  ASSERT_EQ(dos::system("printf 'AB\\tC\\n\\033[31m\\033[0mX \\342\\224\\200\\n'"), 0);
   const std::vector<std::uint8_t> got = picture();
   EXPECT_EQ(platform::screen().graphics_tty.row(), 2);
   EXPECT_EQ(platform::screen().graphics_tty.column(), 0);
-  // The terminal turns each line feed into CR LF; everything else arrives as printed.
-  const std::vector<std::uint8_t> want =
-      picture_of("AB\tC\r\n\033[1mX\033[0m \xe2\x94\x80\r\n");
+  // The terminal turns each line feed into CR LF; a sequence acts and draws nothing itself.
+  const std::vector<std::uint8_t> want = picture_of("AB\tC\r\nX \xe2\x94\x80\r\n");
   EXPECT_EQ(got, want);
   EXPECT_NE(std::count(want.begin(), want.end(), platform::console_colour), 0);
 }
@@ -138,13 +138,13 @@ TEST_F(System, LongOutputArrivesWhole) {
   EXPECT_EQ(got, picture_of(bytes));
 }
 
-TEST_F(System, RunsInTheCurrentDirectoryOnADumbTerminalOfTheConsoleSize) {
+TEST_F(System, RunsInTheCurrentDirectoryOnAnXtermOfTheConsoleSize) {
   for (const auto& [adapter, rows] : {std::pair{platform::Adapter::vga, "30 80"},
                                       std::pair{platform::Adapter::ega, "25 80"}}) {
     start(platform::Video::headless, adapter);
     ASSERT_EQ(dos::chdir("\\DOCS"), 0);
     ASSERT_EQ(dos::system("pwd >where; echo $TERM >>where; stty size </dev/tty >>where"), 0);
-    EXPECT_EQ(slurp(tmp / "docs/where"), (tmp / "docs").string() + "\ndumb\n" + rows + "\n");
+    EXPECT_EQ(slurp(tmp / "docs/where"), (tmp / "docs").string() + "\nxterm-256color\n" + rows + "\n");
   }
 }
 
@@ -192,12 +192,13 @@ TEST_F(System, HeadlessStandardInputIsEmpty) {
 
 TEST_F(System, KeysTypedInTheWindowGoToTheCommand) {
   ScriptedWindow& w = window();
-  // Backspace erases on the terminal; an extended key (0, scan code) is dropped whole.
-  const std::string keys = std::string("abc\b\bx") + '\0' + char(72) + "y\r";
+  // Backspace erases on the terminal; an arrow arrives as xterm's sequence; an extended key
+  // the terminal has no sequence for (Alt+X: 0, 45) is dropped whole.
+  const std::string keys = std::string("abc\b\bx") + '\0' + char(45) + "y" + '\0' + char(72) + "\r";
   std::size_t next = 0;
   w.key = [&] { return next < keys.size() ? static_cast<unsigned char>(keys[next++]) : -1; };
   ASSERT_EQ(dos::system("read x; echo \"[$x]\" >got"), 0);
-  EXPECT_EQ(slurp(tmp / "got"), "[axy]\n");
+  EXPECT_EQ(slurp(tmp / "got"), "[axy\x1b[A]\n");
 }
 
 TEST_F(System, CtrlCInterruptsTheCommand) {
@@ -221,6 +222,50 @@ TEST_F(System, ClosingTheWindowStopsTheCommand) {
   // One that ignores the polite signals is killed after a grace period.
   fs::remove(tmp / "started");
   ASSERT_EQ(dos::system("trap '' HUP TERM; touch started; while :; do sleep 0.1; done"), 0);
+}
+
+// Ended: no such process, or one only waiting to be reaped by whoever adopted it.
+bool gone(pid_t pid) {
+  if (::kill(pid, 0) != 0) return true;
+  const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+TEST_F(System, WhatTheProcessorLeftBehindIsKilledAfterTheGrace) {
+  // The processor dies of the hang-up; what it started ignores SIGHUP and SIGTERM.
+  ScriptedWindow& w = window();
+  w.is_closed = [&] { return exists("started"); };
+  ASSERT_EQ(dos::system("sh -c 'trap \"\" HUP TERM; echo $$ > pid; touch started; exec sleep 30'; true"), 0);
+  const pid_t left = static_cast<pid_t>(std::atol(slurp(tmp / "pid").c_str()));
+  ASSERT_GT(left, 0);
+  bool ended = false;
+  for (int i = 0; i < 100 && !(ended = gone(left)); ++i) ::usleep(20000);
+  EXPECT_TRUE(ended) << "process " << left << " outlived the command";
+  if (!ended) ::kill(left, SIGKILL);
+}
+
+TEST_F(System, AStoppedCommandIsContinued) {
+  ::alarm(60);  // a hang ends the test run instead of holding it
+  // Headless: it goes on by itself.
+  ASSERT_EQ(dos::system("kill -STOP $$; touch after"), 0);
+  EXPECT_TRUE(exists("after"));
+  // In the window, Ctrl+C typed while it is stopped still interrupts it.
+  ScriptedWindow& w = window();
+  bool sent = false;
+  w.key = [&] {
+    const pid_t pid = static_cast<pid_t>(std::atol(slurp(tmp / "pid").c_str()));
+    const std::string stat = pid > 0 ? slurp("/proc/" + std::to_string(pid) + "/stat") : "";
+    const std::size_t close = stat.rfind(')');
+    const bool stopped = close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+    if (sent || !(stopped || exists("continued"))) return -1;
+    sent = true;
+    return 3;
+  };
+  ASSERT_EQ(dos::system("echo $$ > pid; kill -STOP $$; touch continued; sleep 30; touch late"), 0);
+  EXPECT_TRUE(sent);
+  EXPECT_FALSE(exists("late"));
+  ::alarm(0);
 }
 
 TEST_F(System, HookReplacesTheProcessor) {

@@ -87,7 +87,28 @@ INSTANTIATE_TEST_SUITE_P(
         Bytes{xterm, "\x1b[200~\x1b[A\x1b[201~x", {'x'}},
         Bytes{xterm, "\x1b[200~ab", {'a', 'b'}},  // the end mark never came
         // Characters with no key are left out.
-        Bytes{xterm, "\xe2\x82\xac" "a", {'a'}}));
+        Bytes{xterm, "\xe2\x82\xac" "a", {'a'}},
+        // Sequences that are no key are left out whole, with intermediate or private bytes
+        // before any final (libtermkey alone crashes on them), typed or in a paste; the
+        // keys around them stay. So do stray bytes that start no character.
+        Bytes{xterm, "a\x1b[/Pb", {'a', 'b'}}, Bytes{xterm, "\x1b[1 A", {}},
+        Bytes{xterm, "\x1b[1;2$A\x1b[A", {0, 72}}, Bytes{xterm, "\x1b[!~x", {'x'}},
+        Bytes{xterm, "\x1b[?A\x1b[>Pq", {'q'}}, Bytes{xterm, "\x1b[ R\x1b\x1b[#S", {}},
+        Bytes{xterm, "\x1b[200~ab\x1b[1 Acd\x1b[/P\x1b[201~", {'a', 'b', 'c', 'd'}},
+        Bytes{xterm, "\x1b[M !!z", {' ', '!', '!', 'z'}},
+        Bytes{xterm, "\xe2\x80\x9b A\x9b A\x9b\x31 A", {' ', 'A', ' ', 'A', '1', ' ', 'A'}},
+        Bytes{xterm, "\x1b[" + std::string(100, '1') + "Az", {'z'}}));
+
+TEST(TerminalKeysUnknown, ASequenceSplitAcrossReadsIsLeftOutWhole) {
+  for (const std::string bytes : {"a\x1b[1 Ab", "\x1b[200~a\x1b[?1$yb\x1b[201~"}) {
+    platform::terminal::KeyDecoder d(xterm);
+    std::deque<int> out;
+    for (const char c : bytes) d.feed(&c, 1, out);
+    d.flush(out);
+    EXPECT_EQ(std::vector<int>(out.begin(), out.end()), (std::vector<int>{'a', 'b'}))
+        << ::testing::PrintToString(bytes);
+  }
+}
 
 TEST(TerminalKeysAhead, ALongReadLosesNoKey) {
   // More than the decoder's buffer holds at once: typed ahead, and pasted.

@@ -177,6 +177,7 @@ TEST(TerminalPainter, EachModeSendsOnlyWhatChanged) {
     Painter painter(mode, info);
     chafa_term_info_unref(info);
     painter.resize({200, 61, 2000, 1220});
+    painter.set_zoom(false);  // the zoomed part moving to the key is TerminalZoom's
     Picture pic;
     const std::string whole = paint(painter, pic);
     EXPECT_EQ(paint(painter, pic), "");  // nothing changed, nothing sent
@@ -194,6 +195,7 @@ TEST(TerminalPainter, SymbolsUseOnlyThePaletteColours) {
   Painter painter(Mode::symbols, info);
   chafa_term_info_unref(info);
   painter.resize({160, 50, 0, 0});
+  painter.set_zoom(false);  // every band of the picture
   Picture pic;
   const std::string out = paint(painter, pic);
   // Every 24-bit colour of the SGR sequences, foreground (38;2;r;g;b) and background (48;2).
@@ -343,6 +345,93 @@ TEST(TerminalPainter, EveryModeAtEverySize) {
             EXPECT_LE(column, columns);
           }
       }
+}
+
+TEST(TerminalZoom, SymbolsTooCoarseToReadShowAPartEnlarged) {
+  struct Case {
+    TermSize size;
+    int zoom;  // 1: the whole picture
+  };
+  const Case cases[] = {
+      {{320, 120, 0, 0}, 1},    {{400, 150, 0, 0}, 1}, {{10000, 10000, 0, 0}, 1},
+      {{260, 90, 0, 0}, 2},     {{300, 200, 0, 0}, 2}, {{200, 61, 2000, 1220}, 3},
+      {{130, 49, 0, 0}, 4},     {{120, 46, 0, 0}, 4},  {{100, 30, 0, 0}, 4},
+      {{80, 24, 0, 0}, 4},      {{1, 1, 0, 0}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size.columns) + "x" + std::to_string(c.size.rows));
+    EXPECT_EQ(platform::terminal::symbol_zoom(platform::terminal::layout_for(Mode::symbols, c.size)),
+              c.zoom);
+    ChafaTermInfo* info = term_info();
+    Painter painter(Mode::symbols, info);
+    chafa_term_info_unref(info);
+    painter.resize(c.size);
+    TextScreen pic;
+    paint(painter, pic);
+    const Painter::Window& w = painter.window();
+    EXPECT_EQ(std::tie(w.x, w.y, w.width, w.height), std::make_tuple(0, 0, 640 / c.zoom, 480 / c.zoom));
+    painter.set_zoom(false);  // the whole screen again
+    paint(painter, pic);
+    EXPECT_EQ(std::tie(painter.window().width, painter.window().height), std::make_tuple(640, 480));
+  }
+  // Images are never zoomed: they show every pixel.
+  ChafaTermInfo* info = term_info();
+  Painter kitty(Mode::kitty, info);
+  chafa_term_info_unref(info);
+  kitty.resize({80, 24, 0, 0});
+  EXPECT_EQ(kitty.zoom(), 1);
+}
+
+TEST(TerminalZoom, TheShownPartFollowsTheDrawing) {
+  using platform::terminal::follow;
+  // position, window, size, changed [from, to) -> position
+  const int cases[][6] = {
+      {0, 320, 640, 100, 108, 0},      // inside: stays
+      {0, 320, 640, 400, 408, 244},    // outside: centred on it
+      {244, 320, 640, 630, 640, 320},  // near the end: as far as the picture goes
+      {320, 320, 640, 0, 8, 0},        // back at the start of a line
+      {100, 320, 640, 0, 640, 100},    // larger than the part and over it: stays
+      {0, 160, 480, 300, 480, 310},    // larger, elsewhere: centred, within the picture
+      {50, 320, 640, 0, 0, 50},        // nothing changed
+      {900, 320, 640, 0, 0, 320},      // a picture that shrank: within it again
+      {0, 700, 640, 10, 20, 0},        // a part wider than the picture
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(follow(c[0], c[1], c[2], c[3], c[4]), c[5])
+        << c[0] << " " << c[1] << " " << c[2] << " " << c[3] << "-" << c[4];
+
+  // Typing in the lower right of a screen shown in 130x49 cells brings the part there, and
+  // the zoomed frame shows what was typed and writes only within the terminal.
+  ChafaTermInfo* info = term_info();
+  Painter painter(Mode::symbols, info);
+  chafa_term_info_unref(info);
+  painter.resize({130, 49, 0, 0});
+  ASSERT_EQ(painter.zoom(), 4);
+  TextScreen pic;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) pic.set(x, y, 0);
+  paint(painter, pic);
+  pic.glyph(70, 27, 15, 1);  // pixels 560-566 x 434-445
+  const std::string key = paint(painter, pic);
+  const Painter::Window w = painter.window();
+  EXPECT_EQ(std::tie(w.x, w.y, w.width, w.height), std::make_tuple(480, 360, 160, 120));
+  EXPECT_NE(key.find("38;2;255;255;255"), std::string::npos);  // the white glyph
+  for (const auto& [row, column] : cursor_moves(key)) {
+    EXPECT_GE(row, 1);
+    EXPECT_LE(row, 49);
+    EXPECT_GE(column, 1);
+    EXPECT_LE(column, 130);
+  }
+  // A small change within the part sends only its rows and leaves the part where it is.
+  pic.glyph(69, 27, 15, 2);
+  const std::string next = paint(painter, pic);
+  EXPECT_EQ(std::make_tuple(painter.window().x, painter.window().y), std::make_tuple(480, 360));
+  EXPECT_GE(cursor_moves(next).size(), 1u);
+  EXPECT_LE(cursor_moves(next).size(), 6u);
+  // Back at the start of the screen: the part goes there.
+  pic.glyph(0, 1, 15, 0);
+  paint(painter, pic);
+  EXPECT_EQ(std::tie(painter.window().x, painter.window().y), std::make_tuple(0, 0));
 }
 
 // The images of a kitty frame, each decoded: zlib inside base64 (o=z) of RGB (f=24).

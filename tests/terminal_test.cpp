@@ -134,6 +134,26 @@ TEST(TerminalRun, KeysAndPastesReachTheShell) {
   EXPECT_EQ(read_file(root + "/kept.txt"), "ac pasted");
 }
 
+TEST(TerminalRun, ASequenceThatIsNoKeyLosesNothing) {
+  // Intermediate bytes in a CSI sequence (libtermkey alone crashes on them), typed and
+  // inside a paste, while LIKHO holds an unfinished line.
+  const std::string root = testing_support::temp_dir("unknown");
+  PtyRun run(environment(root, {{"ZARVIK_TERMINAL", "symbols"}}), root);
+  ASSERT_TRUE(run.read_until("\033[38;2;"));
+  run.type("x");
+  run.read_for(200);
+  run.type("LIKHO kept.txt\r");
+  run.read_for(300);
+  run.type("ab\x1b[1 A\x1b[/P");
+  run.type("\x1b[200~c\x1b[1;2$Ad\x1b[201~");
+  run.read_for(200);
+  escape(run);
+  escape(run);
+  end_normally(run);
+  EXPECT_EQ(run.wait_exit(), 0) << run.errors();
+  EXPECT_EQ(read_file(root + "/kept.txt"), "abcd");
+}
+
 TEST(TerminalRun, ACommandGetsTheKeysAndCtrlCStopsIt) {
   const std::string root = testing_support::temp_dir("command");
   PtyRun run(environment(root, {{"ZARVIK_TERMINAL", "symbols"}}), root);
@@ -243,20 +263,25 @@ TEST(TerminalRun, ANewSizeRedrawsTheWholePicture) {
   EXPECT_EQ(run.wait_exit(), 0);
 }
 
-// Over SSH without X forwarding, with ZARVIK_VIDEO unset: the terminal, without a word.
-TEST(TerminalRun, WithoutADisplayItIsTheChoiceOfAnUnsetZarvikVideo) {
-  const std::string root = testing_support::temp_dir("auto");
-  PtyRun run(environment(root, {{"ZARVIK_VIDEO", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""},
-                                {"SDL_VIDEODRIVER", ""}, {"ZARVIK_TERMINAL", "sixel"}}),
-             root);
-  ASSERT_TRUE(run.read_until("\033P0;1;0q\"1;1;")) << run.errors();  // the start screen
-  const std::size_t text_screen = run.output().size();
-  run.type("x");
-  ASSERT_TRUE(run.read_until("\033P0;1;0q", text_screen));  // the graphics screen
-  end_normally(run);
-  EXPECT_EQ(run.wait_exit(), 0) << run.errors();
-  expect_given_back(run);
-  EXPECT_EQ(run.errors(), "");
+// Over SSH without X forwarding, or with a DISPLAY left from elsewhere, and ZARVIK_VIDEO
+// unset: the terminal, without a word.
+TEST(TerminalRun, WithoutAWindowItIsTheChoiceOfAnUnsetZarvikVideo) {
+  for (const char* display : {"", ":31999"}) {
+    SCOPED_TRACE(std::string("DISPLAY=") + display);
+    const std::string root = testing_support::temp_dir("auto");
+    PtyRun run(environment(root, {{"ZARVIK_VIDEO", ""}, {"DISPLAY", display},
+                                  {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""},
+                                  {"ZARVIK_TERMINAL", "sixel"}}),
+               root);
+    ASSERT_TRUE(run.read_until("\033P0;1;0q\"1;1;")) << run.errors();  // the start screen
+    const std::size_t text_screen = run.output().size();
+    run.type("x");
+    ASSERT_TRUE(run.read_until("\033P0;1;0q", text_screen));  // the graphics screen
+    end_normally(run);
+    EXPECT_EQ(run.wait_exit(), 0) << run.errors();
+    expect_given_back(run);
+    EXPECT_EQ(run.errors(), "");
+  }
 }
 
 TEST(TerminalRun, WithoutATerminalGraphicsDoNotStart) {

@@ -2,14 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/dos/drives.h"
+#include "platform/backend/stop.h"
 #include "platform/dos/textfile.h"
 #include "tests/support/graphics_fixture.h"
 
@@ -83,6 +88,39 @@ TEST_F(TextFile, Read_LargeFilesReadInBlocksGiveTheSameBytes) {
     dos::fseek(f, 0, SEEK_SET);
   }
   dos::fclose(f);
+}
+
+TEST_F(TextFile, Read_AFileWhoseSizeSaysNothingIsStreamed) {
+  // /proc says 0 for a file of a quarter terabyte: it is read in blocks like a big file, and
+  // read again from the start after a rewind.
+  dos::File* f = dos::fopen("/proc/self/pagemap", "r");
+  ASSERT_NE(f, nullptr);
+  std::vector<unsigned char> first(16 << 20), again(1 << 20);
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<unsigned char>& buffer = pass == 0 ? first : again;
+    ASSERT_EQ(dos::fread(buffer.data(), 1, buffer.size(), f), buffer.size());
+    EXPECT_FALSE(f->whole);
+    EXPECT_LE(f->data.capacity(), std::size_t{8} << 20) << "the file is held in memory";
+    ASSERT_EQ(dos::fseek(f, 0, SEEK_SET), 0);
+  }
+  EXPECT_TRUE(std::equal(again.begin(), again.end(), first.begin()));
+  dos::fclose(f);
+}
+
+TEST_F(TextFile, Read_AStopEndsTheReading) {
+  // In a child, since a stop cannot be taken back.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    dos::File* f = dos::fopen("/proc/self/pagemap", "r");
+    std::vector<unsigned char> buffer(8 << 20);
+    if (!f || dos::fread(buffer.data(), 1, buffer.size(), f) != buffer.size()) ::_exit(2);
+    platform::request_stop();
+    const std::size_t got = dos::fread(buffer.data(), 1, buffer.size(), f);
+    ::_exit(got < buffer.size() && dos::feof(f) ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(TextFile, Read_RecordsAreCutFromTheTranslatedBytes) {

@@ -28,9 +28,37 @@ bool ends_in_virama(const std::string& run) {
 
 }  // namespace
 
-void Utf8Keys::put(unsigned char byte, std::string& out) {
+void Utf8Keys::look_ahead(std::string_view head, bool whole) {
+  if (mode_ != Mode::undecided) return;
+  using Step = unicode::Utf8Decoder::Step;
+  unicode::Utf8Decoder d;
+  bool beyond_ascii = false;
+  for (const char c : head) {
+    switch (d.put(static_cast<unsigned char>(c))) {
+      case Step::partial:
+        break;
+      case Step::character:
+        if (d.held_size() > 0) beyond_ascii = true;
+        break;
+      case Step::stray:
+      case Step::broken:
+        mode_ = Mode::bytes;
+        return;
+    }
+  }
+  if (d.pending()) mode_ = whole ? Mode::bytes : Mode::utf8;  // cut off: well-formed so far
+  else if (beyond_ascii) mode_ = Mode::utf8;
+}
+
+void Utf8Keys::keys(std::string& out, std::string_view text) {
+  out += text;
+  if (latin_) latin_->append(text.size(), '\0');
+}
+
+void Utf8Keys::put(unsigned char byte, std::string& out, std::string* latin) {
+  latin_ = latin;
   if (mode_ == Mode::bytes) {
-    out.push_back(static_cast<char>(byte));
+    keys(out, std::string_view(reinterpret_cast<const char*>(&byte), 1));
     return;
   }
   using Step = unicode::Utf8Decoder::Step;
@@ -41,6 +69,7 @@ void Utf8Keys::put(unsigned char byte, std::string& out) {
       if (decoder_.held_size() == 0) {  // ASCII
         flush_run(out);
         out.push_back(static_cast<char>(byte));
+        if (latin_) latin_->push_back(mode_ == Mode::utf8 && byte > 0x20 && byte < 0x7F ? 1 : 0);
       } else {
         end_character(out);
       }
@@ -51,7 +80,7 @@ void Utf8Keys::put(unsigned char byte, std::string& out) {
     case Step::broken:
       malformed(reinterpret_cast<const char*>(decoder_.held()),
                 static_cast<std::size_t>(decoder_.held_size()), out);
-      put(byte, out);  // this byte starts afresh
+      put(byte, out, latin);  // this byte starts afresh
       return;
   }
 }
@@ -67,7 +96,9 @@ void Utf8Keys::end_character(std::string& out) {
 
 void Utf8Keys::flush_run(std::string& out) {
   if (run_.empty()) return;
+  const std::size_t before = out.size();
   ztext::builtin_converter().append_keys(run_, out);
+  if (latin_) latin_->append(out.size() - before, '\0');
   run_.clear();
 }
 
@@ -75,10 +106,11 @@ void Utf8Keys::malformed(const char* bytes, std::size_t count, std::string& out)
   flush_run(out);
   // Before any UTF-8 was seen this is a file of bytes (the shell's own codes among them).
   if (mode_ == Mode::undecided) mode_ = Mode::bytes;
-  out.append(bytes, count);
+  keys(out, std::string_view(bytes, count));
 }
 
-void Utf8Keys::finish(std::string& out) {
+void Utf8Keys::finish(std::string& out, std::string* latin) {
+  latin_ = latin;
   if (decoder_.pending()) {
     malformed(reinterpret_cast<const char*>(decoder_.held()),
               static_cast<std::size_t>(decoder_.held_size()), out);

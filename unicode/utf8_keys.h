@@ -3,7 +3,7 @@
 // something beyond ASCII is turned into the keys that draw it (as `zarvik-text from-unicode`
 // does: what has no key becomes '?'); any other stream passes byte by byte.
 //
-// The choice is made on what has been read so far. ASCII is the same either way and passes
+// Without a look ahead, the choice is made on what has been read so far. ASCII is the same either way and passes
 // at once. The first byte above 127 decides: the start of a well-formed UTF-8 character makes
 // the stream UTF-8; anything else (the shell's own codes 128 to 141 can never begin one)
 // makes it bytes for good. A stream taken for UTF-8 that later holds a malformed sequence
@@ -18,17 +18,30 @@ namespace platform {
 
 class Utf8Keys {
  public:
+  // Decides at once from the start of the stream, before its first byte is put: a head
+  // (its first KiB; `whole` when that is all there is) of well-formed UTF-8 with something
+  // beyond ASCII makes the stream UTF-8 from its first byte, so that the ASCII before its
+  // first Devanagari is Latin too; a byte that cannot be UTF-8 makes it bytes. A character
+  // cut off at the end of a head that is not whole counts as well-formed. A head of plain
+  // ASCII decides nothing: the first byte above 127 after it does, as above.
+  void look_ahead(std::string_view head, bool whole);
   // Appends what `byte` makes visible now to `out` (nothing, while a character or a word of
-  // Devanagari is still being gathered).
-  void put(unsigned char byte, std::string& out);
+  // Devanagari is still being gathered). With `latin`, one byte is appended to it for each
+  // byte appended to `out`: 1 for printable ASCII other than the space in a stream taken for
+  // UTF-8 (Latin text, drawn as itself rather than as the key of that code), else 0.
+  void put(unsigned char byte, std::string& out, std::string* latin = nullptr);
   // Appends whatever is still held; the stream has ended.
-  void finish(std::string& out);
+  void finish(std::string& out, std::string* latin = nullptr);
 
  private:
   enum class Mode { undecided, utf8, bytes };
   void end_character(std::string& out);
   void flush_run(std::string& out);
   void malformed(const char* bytes, std::size_t count, std::string& out);
+  // Appends keys, or bytes shown as they are, to `out`, and as many 0s to the mask.
+  void keys(std::string& out, std::string_view text);
+
+  std::string* latin_ = nullptr;  // the mask of the put or finish under way
 
   Mode mode_ = Mode::undecided;
   unicode::Utf8Decoder decoder_;  // the character being read

@@ -47,6 +47,11 @@ Settings read_settings(std::ostream& errors) {
       errors << "zarvik: ZARVIK_TERMINAL=" << v
              << " is not sixel, kitty or symbols; the terminal is asked what it can show\n";
   }
+  if (const std::string v = env("ZARVIK_TERMINAL_ZOOM"); !v.empty()) {
+    if (v == "auto") s.terminal_zoom = true;
+    else if (v == "off") s.terminal_zoom = false;
+    else errors << "zarvik: ZARVIK_TERMINAL_ZOOM=" << v << " is not auto or off; using auto\n";
+  }
   s.screenshot = env("ZARVIK_SCREENSHOT");
   // A relative path names a file in the directory the run started in, not in whatever
   // directory is current when graphics end.

@@ -18,10 +18,11 @@ struct Settings {
   Adapter adapter = Adapter::vga;
   int scale = 2;
   TerminalGraphics terminal = TerminalGraphics::detect;
+  bool terminal_zoom = true;  // symbols too small to read show a part of the screen, enlarged
   std::string screenshot;  // empty: no screenshot at closegraph
 };
 
-// Reads ZARVIK_VIDEO, ZARVIK_ADAPTER, ZARVIK_SCALE, ZARVIK_TERMINAL and ZARVIK_SCREENSHOT. A bad value gets
+// Reads ZARVIK_VIDEO, ZARVIK_ADAPTER, ZARVIK_SCALE, ZARVIK_TERMINAL, ZARVIK_TERMINAL_ZOOM and ZARVIK_SCREENSHOT. A bad value gets
 // one line on `errors` and the default.
 Settings read_settings(std::ostream& errors);
 

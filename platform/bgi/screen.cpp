@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/backend/pc_keys.h"
+#include "platform/bgi/hindi_font.h"
 #include "unicode/convert.h"
 
 namespace platform {
@@ -41,6 +42,15 @@ constexpr std::array<std::uint64_t, 256> spread = [] {
   return table;
 }();
 static_assert(std::endian::native == std::endian::little, "pixel c of a row is byte c");
+
+// The same with a 1 for each set bit, so that a row of any two colours is two products.
+constexpr std::array<std::uint64_t, 256> ones = [] {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned bits = 0; bits < 256; ++bits)
+    for (unsigned c = 0; c < 8; ++c)
+      if (bits & (0x80u >> c)) table[bits] |= std::uint64_t{1} << (8 * c);
+  return table;
+}();
 
 }  // namespace
 
@@ -87,12 +97,84 @@ DevanagariDrawer devanagari_drawer = nullptr;
 
 void set_devanagari_drawer(DevanagariDrawer drawer) { devanagari_drawer = drawer; }
 
-void GraphicsCells::blank(int column, int row, int cells) {
+void GraphicsCells::blank(int column, int row, int cells, std::uint8_t paper) {
   const int x0 = std::max(0, column * 8), x1 = std::min(fb_.width(), (column + cells) * 8);
   const int y0 = row * geometry_.cell_height;
   if (x0 >= x1 || y0 < 0) return;
   const int last = std::min(geometry_.cell_height, fb_.height() - y0);
-  for (int r = 0; r < last; ++r) std::memset(fb_.row(y0 + r) + x0, 0, static_cast<std::size_t>(x1 - x0));
+  for (int r = 0; r < last; ++r) std::memset(fb_.row(y0 + r) + x0, paper, static_cast<std::size_t>(x1 - x0));
+}
+
+void GraphicsCells::underline(int column, int row, int cells, std::uint8_t ink) {
+  const int x0 = std::max(0, column * 8), x1 = std::min(fb_.width(), (column + cells) * 8);
+  const int y = row * geometry_.cell_height + geometry_.cell_height - 1;
+  if (x0 >= x1 || y < 0 || y >= fb_.height()) return;
+  std::memset(fb_.row(y) + x0, ink, static_cast<std::size_t>(x1 - x0));
+}
+
+void GraphicsCells::put_cell(int column, int row, char32_t code, std::uint8_t ink,
+                             std::uint8_t paper, bool underlined) {
+  const std::uint8_t* glyph = glyphs_[code];
+  const int x0 = column * 8;
+  const int y0 = row * geometry_.cell_height;
+  if (x0 < 0 || x0 + 8 > fb_.width() || y0 < 0) return;
+  const int last = std::min(geometry_.cell_height, fb_.height() - y0);
+  for (int r = 0; r < last; ++r) {
+    const std::uint64_t pixels = ones[glyph[r]] * ink + ones[glyph[r] ^ 0xFFu] * paper;
+    std::memcpy(fb_.row(y0 + r) + x0, &pixels, 8);
+  }
+  if (underlined) underline(column, row, 1, ink);
+  if (shadow_) shadow_->cells(x0, y0, 8, geometry_.cell_height, ztext::utf8_encode(std::u32string_view(&code, 1)));
+}
+
+void GraphicsCells::put_devanagari_cells(int column, int row, int cells, std::u32string_view text,
+                                         std::uint8_t ink, std::uint8_t paper, bool underlined) {
+  blank(column, row, cells, paper);
+  const int x = column * 8, y = row * geometry_.cell_height;
+  if (HindiFont* font = HindiFont::for_rows(geometry_.cell_height)) {
+    // Centred in its cells when it is narrower than they are.
+    const int room = cells * 8, natural = font->measure(text);
+    const int left = natural < room ? (room - natural) / 2 : 0;
+    font->draw(fb_, x + left, y, room - left, text, ink);
+  } else if (devanagari_drawer) {
+    devanagari_drawer(x, y, geometry_.cell_height, text, true);
+  } else {
+    for (int i = 0; i < cells; ++i) put_cell(column + i, row, U'?', ink, paper, false);
+  }
+  if (underlined) underline(column, row, cells, ink);
+  if (shadow_) {
+    shadow_->erase(x, y, x + 8 * cells, y + geometry_.cell_height);
+    shadow_->cells(x, y, 8 * cells, geometry_.cell_height, ztext::utf8_encode(text));
+  }
+}
+
+void GraphicsCells::move(int to_column, int to_row, int from_column, int from_row, int columns,
+                         int rows) {
+  const int h = geometry_.cell_height, width = columns * 8;
+  if (columns <= 0 || rows <= 0) return;
+  auto line = [&](int r) {
+    const int to_y = (to_row + r / h) * h + r % h, from_y = (from_row + r / h) * h + r % h;
+    if (to_y < 0 || to_y >= fb_.height() || from_y < 0 || from_y >= fb_.height()) return;
+    std::memmove(fb_.row(to_y) + to_column * 8, fb_.row(from_y) + from_column * 8,
+                 static_cast<std::size_t>(width));
+  };
+  // Upwards from the top, downwards from the bottom, so no row is overwritten before it moved.
+  if (to_row <= from_row)
+    for (int r = 0; r < rows * h; ++r) line(r);
+  else
+    for (int r = rows * h - 1; r >= 0; --r) line(r);
+  // The text shadow does not move cells: what it held where they land is gone.
+  if (shadow_) shadow_->erase(to_column * 8, to_row * h, (to_column + columns) * 8, (to_row + rows) * h);
+}
+
+void GraphicsCells::toggle_cursor(int column, int row) {
+  const int x0 = column * 8, y0 = row * geometry_.cell_height;
+  if (x0 < 0 || x0 + 8 > fb_.width() || y0 < 0) return;
+  for (int r = geometry_.cell_height - 2; r < geometry_.cell_height; ++r) {
+    if (y0 + r >= fb_.height()) break;
+    std::uint8_t* p = fb_.row(y0 + r) + x0;
+    for (int c = 0; c < 8; ++c) p[c] ^= console_colour;
+  }
 }
 
 int GraphicsCells::put_devanagari(int column, int row, int clear, std::u32string_view cluster) {

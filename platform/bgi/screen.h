@@ -60,8 +60,32 @@ class GraphicsCells final : public CellTarget {
   int put_devanagari(int column, int row, int clear, std::u32string_view cluster) override;
   void scroll_up() override;
 
+  // The cells of a command's terminal, in colours. One cell: `code` in `ink` on `paper`,
+  // with a line under it when `underline`.
+  void put_cell(int column, int row, char32_t code, std::uint8_t ink, std::uint8_t paper,
+                bool underline);
+  // A run of Devanagari in exactly `cells` cells from `column` (as many as its columns are
+  // wide), in `ink` on `paper`: Noto Sans Devanagari where it is installed, else the shell's
+  // glyphs, else "?" a cell.
+  void put_devanagari_cells(int column, int row, int cells, std::u32string_view text,
+                            std::uint8_t ink, std::uint8_t paper, bool underline);
+  // `cells` blank cells from `column` in colour `paper`.
+  void fill(int column, int row, int cells, std::uint8_t paper) {
+    blank(column, row, cells, paper);
+    if (shadow_)
+      shadow_->erase(column * 8, row * geometry_.cell_height, (column + cells) * 8,
+                     (row + 1) * geometry_.cell_height);
+  }
+  // Moves `columns` x `rows` cells from (from_column, from_row) to (to_column, to_row); the
+  // two may overlap. What they leave behind is not touched.
+  void move(int to_column, int to_row, int from_column, int from_row, int columns, int rows);
+  // The text cursor, an underline of two pixel rows that a second call takes away again.
+  void toggle_cursor(int column, int row);
+  int cell_height() const { return geometry_.cell_height; }
+
  private:
-  void blank(int column, int row, int cells);
+  void blank(int column, int row, int cells, std::uint8_t paper = 0);
+  void underline(int column, int row, int cells, std::uint8_t ink);
   Framebuffer& fb_;
   TextShadow* shadow_;  // told what each cell shows, when there is one
   Geometry geometry_ = {};

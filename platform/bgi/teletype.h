@@ -72,6 +72,8 @@ class Teletype {
   // That row, or no_row when nothing has used one since watch_rows.
   static constexpr int no_row = -1000000;
   int lowest_used_row() const { return lowest_used_; }
+  // Output drawn round the teletype (a command's own terminal) used rows down to `row`.
+  void note_used_row(int row) { use_row(row); }
 
  private:
   enum class State { ground, escape, escape_intermediate, csi, osc, osc_escape, utf8 };

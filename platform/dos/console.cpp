@@ -97,6 +97,11 @@ int output_bottom() {
   return (row + 1) * cell_height();
 }
 
+void note_output_row(int row) {
+  platform::Screen& s = platform::screen();
+  if (s.graphics) s.graphics_tty.note_used_row(row);
+}
+
 int printf(const char* format, ...) {
   std::string out;
   va_list args;

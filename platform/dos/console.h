@@ -34,5 +34,8 @@ void place_output(int y);
 void watch_output();
 // The pixel row just below the lowest text row used since watch_output, or -1 when none.
 int output_bottom();
+// Output that a command's terminal drew itself used the text rows down to `row` (-1: it
+// ended with the cursor at the top, so the next line goes there).
+void note_output_row(int row);
 
 }  // namespace dos

@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "platform/dos/drive_internal.h"
+#include "unicode/convert.h"
 #include "unicode/utf8_keys.h"
 
 namespace platform::drives {
@@ -117,10 +118,23 @@ bool same_ignoring_case(const std::string& a, const char* b) {
   return i == a.size() && !b[i];
 }
 
-// Whether an entry named in UTF-8 Devanagari is drawn by exactly the keys `name`.
+// Whether an entry named in UTF-8 Devanagari is drawn by exactly the keys `name`. Every
+// character of it must have a key: what has none is drawn as '?', and a typed '?' must not
+// find (and LIKHO empty) a name in another script.
 bool drawn_by_keys(const std::string& name, const char* entry) {
   bool ascii = true;
-  for (const char* p = entry; *p; ++p) ascii = ascii && static_cast<unsigned char>(*p) < 0x80;
+  for (const char* p = entry; *p;) {
+    if (static_cast<unsigned char>(*p) < 0x80) {
+      ++p;
+      continue;
+    }
+    ascii = false;
+    const char* end = p;
+    while (static_cast<unsigned char>(*end) >= 0x80) ++end;
+    if (ztext::builtin_converter().from_unicode(std::string_view(p, end - p)).placeholders != 0)
+      return false;
+    p = end;
+  }
   return !ascii && display_keys(entry) == name;
 }
 

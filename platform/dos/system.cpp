@@ -1,6 +1,7 @@
 // The command processor in a pseudo-terminal: start, feed keys, show output, reap.
 #include "platform/dos/system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -16,14 +17,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend/backend.h"
-#include "platform/dos/console.h"
-#include "platform/bgi/screen.h"
 #include "platform/backend/settings.h"
 #include "platform/backend/stop.h"
+#include "platform/bgi/screen.h"
+#include "platform/dos/command_terminal.h"
+#include "platform/dos/console.h"
 
 namespace dos {
 
@@ -57,8 +61,8 @@ void close_fd(int& fd) {
 }
 
 // The command's terminal: cooked, signals on, 80 columns by the console's rows. Erase is
-// Backspace (8) as the keyboard gives it; suspend is off, since nothing here could resume a
-// stopped command.
+// DEL, what the emulated xterm sends for Backspace; suspend is off, since nothing here could
+// resume a stopped command.
 bool open_terminal(int& master, int& slave) {
   winsize size = {};
   size.ws_col = static_cast<unsigned short>(platform::text_columns);
@@ -70,7 +74,7 @@ bool open_terminal(int& master, int& slave) {
     t.c_oflag |= OPOST | ONLCR;
     t.c_lflag |= ICANON | ISIG | ECHO | ECHOE | IEXTEN;
     t.c_cc[VINTR] = 3;
-    t.c_cc[VERASE] = 8;
+    t.c_cc[VERASE] = 127;
     t.c_cc[VEOF] = 4;
     t.c_cc[VSUSP] = _POSIX_VDISABLE;
     ::tcsetattr(slave, TCSANOW, &t);
@@ -84,9 +88,10 @@ bool open_terminal(int& master, int& slave) {
   return true;
 }
 
-// The environment of the command: ours, with TERM=dumb and no size that would override
-// the terminal's own.
-std::vector<std::string> command_environment() {
+// The environment of the command: ours, with TERM naming the terminal it prints to (the
+// emulated xterm in graphics mode; before graphics the console passes bytes as they are) and
+// no size that would override the terminal's own.
+std::vector<std::string> command_environment(bool emulated) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     if (std::strncmp(*e, "TERM=", 5) == 0 || std::strncmp(*e, "COLUMNS=", 8) == 0 ||
@@ -94,7 +99,7 @@ std::vector<std::string> command_environment() {
       continue;
     env.emplace_back(*e);
   }
-  env.emplace_back("TERM=dumb");
+  env.emplace_back(emulated ? "TERM=xterm-256color" : "TERM=dumb");
   return env;
 }
 
@@ -109,7 +114,8 @@ std::vector<std::string> command_environment() {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int s : {SIGINT, SIGQUIT, SIGPIPE, SIGHUP, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD})
+  for (int s : {SIGINT, SIGQUIT, SIGPIPE, SIGHUP, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD,
+                SIGXFSZ})
     ::signal(s, SIG_DFL);
   ::execvpe(file, argv, envp);
   const int error = errno;
@@ -118,12 +124,53 @@ std::vector<std::string> command_environment() {
 }
 
 // True once the child has ended; it stays a zombie (its process group number cannot be
-// reused) until `reap`.
+// reused) until `reap`. A child that stopped (`kill -STOP $$`, or a signal from outside) is
+// continued with its whole group: nothing here could resume it later, and a Ctrl+C or a stop
+// sent to it would wait for ever.
 bool ended(pid_t pid) {
   siginfo_t info = {};
-  if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+  if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WSTOPPED | WNOHANG | WNOWAIT) != 0)
     return errno != EINTR;  // ECHILD: someone else reaped it
-  return info.si_pid == pid;
+  if (info.si_pid != pid) return false;
+  if (info.si_code != CLD_STOPPED) return true;
+  // The stop is taken (only the stop: WEXITED is not asked for), then undone.
+  siginfo_t taken = {};
+  ::waitid(P_PID, static_cast<id_t>(pid), &taken, WSTOPPED | WNOHANG);
+  ::kill(-pid, SIGCONT);
+  return false;
+}
+
+// Whether any process of the group `group` lives besides its leader `group` itself, which
+// has ended but is not reaped yet (so the group number is still the command's).
+bool others_in_group(pid_t group) {
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return false;
+  bool found = false;
+  while (const dirent* e = ::readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(e->d_name, &end, 10);
+    if (*end != '\0' || pid <= 0 || pid == group) continue;
+    char path[64], stat[512];
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    const ssize_t n = ::read(fd, stat, sizeof stat - 1);
+    ::close(fd);
+    if (n <= 0) continue;
+    stat[n] = '\0';
+    // pid (comm) state ppid pgrp ...: the name may hold anything, so the fields are counted
+    // from its last parenthesis.
+    const char* after = std::strrchr(stat, ')');
+    char state = 0;
+    long parent = 0, pgrp = 0;
+    if (after && std::sscanf(after + 1, " %c %ld %ld", &state, &parent, &pgrp) == 3 &&
+        pgrp == group && state != 'Z' && state != 'X') {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(proc);
+  return found;
 }
 
 void reap(pid_t pid) {
@@ -132,25 +179,54 @@ void reap(pid_t pid) {
   }
 }
 
-// Keys typed while the command runs go to its terminal. An extended key (0, scan code) has
-// no byte on a dumb terminal and is dropped whole.
-void pass_keys(platform::Backend& b, int master, bool& skip_scan_code) {
+// Bytes for the command's side of the terminal; what a full queue does not take is lost,
+// as keys typed too fast are.
+void send(int master, const std::string& bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(master, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// Where the command's output goes: the emulated terminal in graphics mode, else the console.
+struct Output {
+  CommandTerminal* terminal = nullptr;
+  void show(const char* data, std::size_t size) const {
+    if (terminal) terminal->write(data, size);
+    else console_write(data, size);
+  }
+  // Answers to what the command asked of its terminal (cursor position, device attributes).
+  void answer(int master) const {
+    if (terminal) send(master, terminal->take_reply());
+  }
+};
+
+// Keys typed while the command runs go to its terminal, as the emulated xterm sends them. On
+// the console outside graphics an extended key (0, scan code) has no bytes and is dropped.
+// Ctrl+C reaches a stopped process of the group too: it is continued to take the interrupt.
+void pass_keys(platform::Backend& b, int master, const Output& out, pid_t group,
+               bool& skip_scan_code) {
   for (int k; (k = b.poll_key()) >= 0;) {
-    if (skip_scan_code) {
+    if (k == 3) ::kill(-group, SIGCONT);
+    if (out.terminal) {
+      out.terminal->key(k);
+    } else if (skip_scan_code) {
       skip_scan_code = false;
     } else if (k == 0) {
       skip_scan_code = true;
     } else {
-      const unsigned char c = static_cast<unsigned char>(k);
-      [[maybe_unused]] const ssize_t n = ::write(master, &c, 1);  // full queue: key lost
+      send(master, std::string(1, static_cast<char>(k)));
     }
   }
+  out.answer(master);
 }
 
 // The keys the command was given but did not read, from the terminal's input queue: the
 // slave side is made raw so that a half-typed line can be read too. The line discipline
-// turned Enter into a line feed on the way in; it goes back as Enter.
-std::vector<int> unread_keys(int slave) {
+// turned Enter into a line feed on the way in; it goes back as Enter, and what the emulated
+// terminal sent for a key goes back as that key.
+std::vector<int> unread_keys(int slave, bool emulated) {
   std::vector<int> keys;
   termios t;
   if (slave < 0 || ::tcgetattr(slave, &t) != 0) return keys;
@@ -159,8 +235,11 @@ std::vector<int> unread_keys(int slave) {
   t.c_cc[VTIME] = 0;
   if (::tcsetattr(slave, TCSANOW, &t) != 0) return keys;
   unsigned char buffer[512];
+  std::string bytes;
   for (ssize_t n; (n = ::read(slave, buffer, sizeof buffer)) > 0;)
-    for (ssize_t i = 0; i < n; ++i) keys.push_back(buffer[i] == '\n' ? 13 : buffer[i]);
+    bytes.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+  if (emulated) return keys_from_terminal(bytes);
+  for (const char c : bytes) keys.push_back(c == '\n' ? 13 : static_cast<unsigned char>(c));
   return keys;
 }
 
@@ -178,11 +257,13 @@ int exit_descriptor(pid_t pid) {
 enum class Read { data, nothing, closed };
 
 // Shows what output is waiting, without blocking.
-Read read_output(int master) {
+Read read_output(int master, const Output& out) {
   static char buffer[65536];
   const ssize_t n = ::read(master, buffer, sizeof buffer);
   if (n > 0) {
-    console_write(buffer, static_cast<std::size_t>(n));
+    out.show(buffer, static_cast<std::size_t>(n));
+    out.answer(master);
+    platform::backend().tick();
     return Read::data;
   }
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return Read::nothing;
@@ -190,10 +271,10 @@ Read read_output(int master) {
 }
 
 // Waits up to `timeout_ms` for output and shows what came.
-Read show_output(int master, int timeout_ms) {
+Read show_output(int master, int timeout_ms, const Output& out) {
   pollfd p = {master, POLLIN, 0};
   if (::poll(&p, 1, timeout_ms) <= 0) return Read::nothing;
-  return read_output(master);
+  return read_output(master, out);
 }
 
 int run_command(const char* line) {
@@ -202,7 +283,8 @@ int run_command(const char* line) {
   std::fflush(stdout);
 
   const bool headless = platform::settings().video == platform::Video::headless;
-  std::vector<std::string> env = command_environment();
+  const bool emulated = platform::screen().graphics;
+  std::vector<std::string> env = command_environment(emulated);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -248,6 +330,10 @@ int run_command(const char* line) {
   }
 
   platform::Backend& b = platform::backend();
+  std::unique_ptr<CommandTerminal> terminal;
+  if (emulated) terminal = std::make_unique<CommandTerminal>();
+  const Output out{terminal.get()};
+  if (terminal && !headless) terminal->show_cursor(true);
   bool terminal_open = true, skip_scan_code = false, stopping = false, interrupted = false;
   clock::time_point kill_at{};
   const int exit_fd = exit_descriptor(pid);
@@ -258,6 +344,7 @@ int run_command(const char* line) {
       // hang-up would, and everything it started in its process group with it.
       ::kill(-pid, SIGHUP);
       ::kill(-pid, SIGTERM);
+      ::kill(-pid, SIGCONT);  // a stopped process takes them only once it runs
       stopping = true;
       kill_at = clock::now() + stop_grace;
     }
@@ -265,32 +352,44 @@ int run_command(const char* line) {
     // Ctrl+Break interrupts the command as Ctrl+C on its terminal would.
     if (!interrupted && platform::break_requested()) {
       ::kill(-pid, SIGINT);
+      ::kill(-pid, SIGCONT);
       interrupted = true;
     }
-    if (!headless && !stopping) pass_keys(b, master, skip_scan_code);
+    if (!headless && !stopping) pass_keys(b, master, out, pid, skip_scan_code);
     // While output keeps coming it is read at once; otherwise the wait is for output, for
     // the end of the command, or for idle_poll_ms to look at keys and the window again.
-    Read r = data_last_time && terminal_open ? read_output(master) : Read::nothing;
+    Read r = data_last_time && terminal_open ? read_output(master, out) : Read::nothing;
     if (r == Read::nothing) {
       pollfd p[3] = {{terminal_open ? master : -1, POLLIN, 0},
                      {exit_fd, POLLIN, 0},
                      {stopping ? -1 : platform::stop_descriptor(), POLLIN, 0}};
       if (::poll(p, 3, idle_poll_ms) > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR)))
-        r = read_output(master);
+        r = read_output(master, out);
     }
     if (r == Read::closed) terminal_open = false;
     data_last_time = r == Read::data;
     if (r != Read::data) b.tick();
   }
   if (exit_fd >= 0) ::close(exit_fd);
-  if (!stopping) b.unread(unread_keys(kept_slave));
+  // The processor may end first (of the hang-up) and leave behind what it started, some of
+  // it deaf to SIGHUP and SIGTERM: the group gets the rest of the grace, then SIGKILL.
+  if (stopping) {
+    while (others_in_group(pid) && clock::now() < kill_at)
+      std::this_thread::sleep_for(std::chrono::milliseconds(idle_poll_ms));
+    ::kill(-pid, SIGKILL);
+  }
+  if (!stopping) b.unread(unread_keys(kept_slave, emulated));
   close_fd(kept_slave);  // now the terminal hangs up as soon as the command's side is gone
 
   // What the command wrote just before it ended may still be on its way. A background
   // process still holding the terminal does not keep the shell waiting for long, and a shell
   // that is ending does not wait for it at all.
   const clock::time_point give_up = clock::now() + drain_limit;
-  while (terminal_open && !platform::stop_requested() && clock::now() < give_up && show_output(master, drain_idle_ms) == Read::data) {
+  while (terminal_open && !platform::stop_requested() && clock::now() < give_up && show_output(master, drain_idle_ms, out) == Read::data) {
+  }
+  if (terminal) {
+    const int row = terminal->finish();
+    if (row != CommandTerminal::nothing) note_output_row(row);
   }
   close_fd(master);  // hangs up whatever is left on the terminal
   reap(pid);

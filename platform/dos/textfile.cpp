@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/dos/drives.h"
+#include "platform/backend/stop.h"
 
 namespace dos {
 
@@ -44,13 +45,22 @@ void remember_identity(File* f, const struct stat& st) {
   f->checked_ns = now_ns();
 }
 
-// Reads the rest of `fd` into the stream's data (whole-file mode).
+// Reads the rest of `fd` into the stream's data (whole-file mode). A file that holds more
+// than its size said (a /proc file says 0) turns into a stream read in blocks once it passes
+// the limit: what was read so far is the first block. A stop ends the reading like the end
+// of the file.
 void load_whole(File* f) {
   f->derived.reset();
   f->data.clear();
   f->load_failed = false;
   unsigned char raw[block];
-  for (;;) {
+  for (off_t total = 0;;) {
+    if (total > whole_file_limit) {
+      f->whole = false;
+      f->source_done = false;
+      return;
+    }
+    if (platform::stop_requested()) return;
     const ssize_t n = ::read(f->fd, raw, sizeof raw);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -58,6 +68,7 @@ void load_whole(File* f) {
       return;
     }
     if (n == 0 || !translate(raw, static_cast<std::size_t>(n), f->data)) return;
+    total += n;
   }
 }
 
@@ -69,6 +80,10 @@ bool refill(File* f) {
   f->pos = 0;
   unsigned char raw[block];
   while (f->data.empty() && !f->source_done) {
+    if (platform::stop_requested()) {
+      f->source_done = true;
+      break;
+    }
     const ssize_t n = ::read(f->fd, raw, sizeof raw);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {

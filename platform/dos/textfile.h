@@ -7,7 +7,8 @@
 // A read stream keeps the translated bytes of a small file in memory across rewinds while
 // the file on disk is unchanged (same inode, size and modification time, looked at again at
 // least every couple of milliseconds), so rescanning it is a loop over memory and an edited
-// file still shows at once. Larger files are read in translated blocks.
+// file still shows at once. Larger files are read in translated blocks, and so is a file that
+// holds more than its size says (a /proc file says 0).
 #include <sys/types.h>
 
 #include <cstddef>

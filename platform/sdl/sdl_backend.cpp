@@ -71,13 +71,27 @@ void after_display_lost(Display*, void*) {}
 // SDL's event wait wakes itself with an event sent to its window over a second connection.
 // One sent just before the window is destroyed at the end of the run can reach the server
 // after it, and the BadWindow that comes back would end the process (status 1) in the middle
-// of its shutdown. That error, and only that one, is harmless and passed over; every other
-// goes on to the handler SDL set.
-XErrorHandler sdl_error_handler = nullptr;
+// of its shutdown: SDL reads it when it closes that connection, after it has put back the
+// error handler it found at SDL_Init. So this handler is put in place before SDL_Init, and
+// SDL's own handlers hand on to it and end up giving it back. That error, and only that one,
+// is harmless and passed over; every other goes on to Xlib's default, which ends the run.
+XErrorHandler xlib_error_handler = nullptr;
 
 int on_x_error(Display* display, XErrorEvent* error) {
   if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
-  return sdl_error_handler ? sdl_error_handler(display, error) : 0;
+  return xlib_error_handler ? xlib_error_handler(display, error) : 0;
+}
+
+void catch_late_window_errors() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // Kept loaded for the rest of the run: the handler must outlive SDL's own reference.
+  void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY);
+  if (!x11) return;
+  using SetErrorHandler = XErrorHandler (*)(XErrorHandler);
+  if (const auto set_error = reinterpret_cast<SetErrorHandler>(::dlsym(x11, "XSetErrorHandler")))
+    xlib_error_handler = set_error(on_x_error);
 }
 
 // SDL loads libX11 itself when it opens the window, so the hooks are taken from the library
@@ -89,7 +103,6 @@ unsigned long watch_display(SDL_Window* window) {
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
   void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
   if (!x11) return info.info.x11.window;
-  using SetErrorHandler = XErrorHandler (*)(XErrorHandler);
   using SetIoHandler = XIOErrorHandler (*)(XIOErrorHandler);
   using SetExitHandler = void (*)(Display*, XIOErrorExitHandler, void*);
   const auto set_io = reinterpret_cast<SetIoHandler>(::dlsym(x11, "XSetIOErrorHandler"));
@@ -97,10 +110,6 @@ unsigned long watch_display(SDL_Window* window) {
   if (set_io && set_exit) {
     set_io(on_display_lost);
     set_exit(info.info.x11.display, after_display_lost, nullptr);
-  }
-  if (const auto set_error = reinterpret_cast<SetErrorHandler>(::dlsym(x11, "XSetErrorHandler"))) {
-    const XErrorHandler previous = set_error(on_x_error);
-    if (previous != on_x_error) sdl_error_handler = previous;
   }
   ::dlclose(x11);  // SDL's own reference keeps it loaded
   return info.info.x11.window;
@@ -113,17 +122,6 @@ SdlBackend::~SdlBackend() {
   // Over a broken connection every X call is refused, and closing SDL's second connection
   // would meet the same error again: the process ends without it.
   if (lost_) return;
-  // SDL wakes its own event wait with an event sent to the window over its second X
-  // connection; the one sent for the run's last key can reach the server after the window
-  // is gone, and SDL_Quit, closing that connection with Xlib's default error handler back
-  // in place, would end a run that ended well with status 1. On X the process ends next
-  // and the server closes the window with the connection; other drivers (KMSDRM, which
-  // gives the console back) are shut down.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && std::strcmp(driver, "x11") == 0) {
-    if (window_) SDL_HideWindow(window_);
-    return;
-  }
   if (window_) SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -165,6 +163,7 @@ bool SdlBackend::open_window() {
   // is no bus instead, for the length of the call only, so commands see our environment.
   const bool no_bus_address = !std::getenv("DBUS_SESSION_BUS_ADDRESS") && !session_bus_socket();
   if (no_bus_address) ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  if (x11) catch_late_window_errors();
   int init;
   {
     const ShortComposeTable compose;  // read when SDL opens the X input method

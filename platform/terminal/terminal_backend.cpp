@@ -100,6 +100,7 @@ bool TerminalBackend::take_terminal() {
   const char* term = std::getenv("TERM");
   const Capabilities caps = detect_capabilities(out_);
   painter_ = std::make_unique<Painter>(mode, info, caps);
+  painter_->set_zoom(settings().terminal_zoom);
   chafa_term_info_unref(info);
 
   // The alternate screen, no cursor, pastes marked; sixel images at the cursor, scrolling

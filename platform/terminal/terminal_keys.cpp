@@ -21,7 +21,9 @@ bool function_key(int number, int mods, std::deque<int>& out) {
   return true;
 }
 
+// A code point that is no character (kitty's CSI u can name any number) adds nothing.
 void utf8_append(std::string& s, long c) {
+  if (c < 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return;
   const auto u = static_cast<unsigned long>(c);
   if (u < 0x80) {
     s += static_cast<char>(u);
@@ -40,6 +42,17 @@ void utf8_append(std::string& s, long c) {
   }
 }
 
+// Continuation bytes a UTF-8 lead byte asks for, or -1 when it starts no character.
+int continuation_bytes(unsigned char b) {
+  if (b >= 0xC2 && b <= 0xDF) return 1;
+  if (b >= 0xE0 && b <= 0xEF) return 2;
+  if (b >= 0xF0 && b <= 0xF4) return 3;
+  return -1;
+}
+
+// A control sequence longer than this is no key (libtermkey's own limit is its buffer).
+constexpr std::size_t longest_csi = 64;
+
 }  // namespace
 
 KeyDecoder::KeyDecoder(const char* term)
@@ -52,7 +65,75 @@ KeyDecoder::KeyDecoder(const char* term)
 
 KeyDecoder::~KeyDecoder() { termkey_destroy(tk_); }
 
+// libtermkey 0.22 looks up a CSI sequence's handler by its final byte alone but then indexes
+// its key table with the intermediate and private bytes still added in, so `ESC [ 1 SP A`,
+// `ESC [ / P` or `ESC [ ? A` read far outside the table (a crash, or a made-up key). No key
+// is sent that way, so such a sequence is left out before libtermkey sees it: what passes is
+// a CSI sequence of digits, `;` and `:` only, ESC, ASCII, and whole well-formed UTF-8
+// characters. Since nothing else passes, where libtermkey starts a key is where this screen
+// started one too, and a stray 0x9B (the 8-bit CSI) can never begin a sequence for it.
+// `ESC [ M` is left out as well: libtermkey would take the three bytes after it as a mouse
+// report, and the mouse is never asked for.
+void KeyDecoder::screen_byte(unsigned char b, std::string& pass) {
+  // A unit is whole: it goes on with the ESCs before it.
+  const auto give = [&](std::string_view unit) {
+    pass.append(escapes_, '\x1b');
+    pass += unit;
+    escapes_ = 0;
+  };
+  if (in_csi_) {
+    if (held_.size() < longest_csi) held_ += static_cast<char>(b);
+    else csi_bad_ = true;
+    if (b >= 0x40 && b <= 0x7F) {  // the final byte, as libtermkey finds it
+      // kitty's CSI u always names its key; without the number libtermkey reads before its
+      // table.
+      const bool unnamed = b == 'u' && !(held_[1] >= '0' && held_[1] <= '9');
+      if (!csi_bad_ && b != 'M' && !unnamed) give(held_);
+      else escapes_ = 0;  // the ESC was the sequence's
+      held_.clear();
+      in_csi_ = csi_bad_ = false;
+    } else if (!((b >= '0' && b <= '9') || b == ';' || b == ':')) {
+      csi_bad_ = true;
+    }
+    return;
+  }
+  if (continuation_ > 0) {
+    if ((b & 0xC0) == 0x80) {
+      held_ += static_cast<char>(b);
+      if (--continuation_ == 0) {
+        give(held_);
+        held_.clear();
+      }
+      return;
+    }
+    // Cut short: no character, and this byte starts afresh.
+    held_.clear();
+    continuation_ = 0;
+  }
+  if (b == 0x1b) {
+    if (escapes_ == 2) pass += '\x1b';  // Escape; the two after it wait for what follows
+    else ++escapes_;
+  } else if (b == '[' && escapes_ > 0) {
+    held_.assign(1, '[');
+    in_csi_ = true;
+  } else if (b < 0x80) {
+    give(std::string_view(reinterpret_cast<const char*>(&b), 1));
+  } else if (const int more = continuation_bytes(b); more > 0) {
+    held_ = static_cast<char>(b);
+    continuation_ = more;
+  }
+  // Any other byte starts no character and is left out.
+}
+
 void KeyDecoder::feed(const char* bytes, std::size_t size, std::deque<int>& out) {
+  std::string pass;
+  for (std::size_t i = 0; i < size; ++i) screen_byte(static_cast<unsigned char>(bytes[i]), pass);
+  push(pass, out);
+}
+
+void KeyDecoder::push(std::string_view pass, std::deque<int>& out) {
+  const char* bytes = pass.data();
+  std::size_t size = pass.size();
   while (size > 0) {
     const std::size_t n = termkey_push_bytes(tk_, bytes, size);
     bytes += n;
@@ -64,12 +145,13 @@ void KeyDecoder::feed(const char* bytes, std::size_t size, std::deque<int>& out)
 }
 
 bool KeyDecoder::pending() const {
-  return pasting_ || termkey_get_buffer_remaining(tk_) < termkey_get_buffer_size(tk_);
+  return pasting_ || !held_.empty() || escapes_ > 0 || termkey_get_buffer_remaining(tk_) < termkey_get_buffer_size(tk_);
 }
 
 std::chrono::milliseconds KeyDecoder::wait() const {
   // A paste whose end mark is this long overdue is taken as ended.
-  if (pasting_ && termkey_get_buffer_remaining(tk_) == termkey_get_buffer_size(tk_))
+  if (pasting_ && held_.empty() && escapes_ == 0 &&
+      termkey_get_buffer_remaining(tk_) == termkey_get_buffer_size(tk_))
     return std::chrono::milliseconds(500);
   return std::chrono::milliseconds(termkey_get_waittime(tk_));
 }
@@ -81,6 +163,16 @@ void KeyDecoder::decode(std::deque<int>& out) {
 }
 
 void KeyDecoder::flush(std::deque<int>& out) {
+  // What was held back is given as it stands: ESCs and a sequence cut short but harmless so
+  // far go on to libtermkey, which makes keys of them; half a character or a bad sequence
+  // is dropped.
+  std::string rest(escapes_, '\x1b');
+  if (in_csi_ && !csi_bad_) rest += held_;
+  push(rest, out);
+  held_.clear();
+  escapes_ = 0;
+  in_csi_ = csi_bad_ = false;
+  continuation_ = 0;
   TermKeyKey k;
   decode(out);
   while (termkey_getkey_force(tk_, &k) == TERMKEY_RES_KEY) key(k, out);

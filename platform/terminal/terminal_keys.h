@@ -2,13 +2,15 @@
 // The terminal's input turned into the key codes a PC keyboard gives through getch.
 // libtermkey reads the escape sequences (through the terminfo of TERM and the common CSI
 // forms of xterm, VT220, rxvt and kitty); this turns its keys into DOS codes through the
-// one table of extended keys (platform/backend/pc_keys.h). Text (typed or a bracketed paste) goes
+// one table of extended keys (platform/backend/pc_keys.h). A control sequence that is no key it
+// knows is left out, whatever bytes it holds. Text (typed or a bracketed paste) goes
 // through the shared conversion of text into keys (unicode/typed_text.h), Devanagari too.
 #include <termkey.h>
 
 #include <chrono>
 #include <deque>
 #include <string>
+#include <string_view>
 
 namespace platform::terminal {
 
@@ -34,6 +36,9 @@ class KeyDecoder {
   std::size_t dropped() const { return dropped_; }
 
  private:
+  // Passes what libtermkey can take safely on to it (see screen_byte), then decodes.
+  void push(std::string_view bytes, std::deque<int>& out);
+  void screen_byte(unsigned char b, std::string& pass);
   void key(const TermKeyKey& k, std::deque<int>& out);
   void end_text(std::deque<int>& out);
 
@@ -41,6 +46,13 @@ class KeyDecoder {
   bool pasting_ = false;  // between the marks of a bracketed paste
   std::string text_;      // characters not yet turned into keys (UTF-8)
   std::size_t dropped_ = 0;
+  // Bytes held back from libtermkey until it is known what they are: up to two ESCs, then
+  // the rest of a control sequence (`in_csi_`; `csi_bad_` once it holds a byte that no key
+  // has there) or a UTF-8 character with `continuation_` bytes still to come.
+  int escapes_ = 0;
+  std::string held_;
+  bool in_csi_ = false, csi_bad_ = false;
+  int continuation_ = 0;
 };
 
 }  // namespace platform::terminal

@@ -27,6 +27,26 @@ const char* mode_name(Mode m) {
   return "?";
 }
 
+int symbol_zoom(const Layout& layout) {
+  if (layout.columns >= zoom_below_columns || layout.columns <= 0) return 1;
+  return static_cast<int>(
+      std::min<long>(largest_zoom, ceil_div(zoomed_columns, layout.columns)));
+}
+
+int follow(int position, int window, int size, int changed, int changed_end) {
+  const int last = std::max(0, size - window);
+  position = std::clamp(position, 0, last);
+  if (changed_end <= changed) return position;
+  const bool overlaps = changed < position + window && changed_end > position;
+  if (changed_end - changed <= window) {
+    if (changed >= position && changed_end <= position + window) return position;
+  } else if (overlaps) {
+    return position;
+  }
+  const long centre = (static_cast<long>(changed) + changed_end) / 2;
+  return static_cast<int>(std::clamp<long>(centre - window / 2, 0, last));
+}
+
 Layout layout_for(Mode mode, const TermSize& size) {
   Layout l;
   const int columns = std::max(1, size.columns), rows = std::max(1, size.rows);

@@ -34,6 +34,24 @@ inline constexpr int most_symbol_columns = 320, most_symbol_rows = 240;
 // 0 or 65535, gives a layout within the terminal.
 Layout layout_for(Mode mode, const TermSize& size);
 
+// Symbols: a picture shown in fewer columns than this is too coarse to read (a glyph 11
+// pixels wide gets fewer than 5.5 cells), so the terminal shows a part of it, enlarged
+// enough to take this many columns' worth of the picture (3 cells for 4 of its pixels).
+inline constexpr int zoom_below_columns = 320;
+inline constexpr int zoomed_columns = 480;
+inline constexpr int largest_zoom = 4;
+
+// How many times a symbols layout enlarges the part of the picture it shows: 1 (the whole
+// picture) for `zoom_below_columns` or more, else the least factor that gives the part
+// `zoomed_columns`' worth, at most `largest_zoom`.
+int symbol_zoom(const Layout& layout);
+
+// The part of a picture `size` pixels along an axis that a zoomed view `window` pixels long
+// shows, from `position`, after the pixels [changed, changed_end) were drawn: a change that
+// fits and lies outside the part brings the part round it, centred; a larger one moves the
+// part only when it does not overlap it. Always within [0, size - window].
+int follow(int position, int window, int size, int changed, int changed_end);
+
 // Cell rows of `cell_height` pixels whose pixels are a whole number of sixel bands (6
 // pixels): a multiple of this many.
 int sixel_row_step(int cell_height);

@@ -238,9 +238,18 @@ void Painter::calibrate_sixel() {
   fixed_sixel_palette_ = true;
 }
 
+void Painter::set_zoom(bool on) {
+  if (on == zoom_on_) return;
+  zoom_on_ = on;
+  resize(size_);
+}
+
 void Painter::resize(const TermSize& size) {
   size_ = size;
   layout_ = layout_for(mode_, size);
+  zoom_ = mode_ == Mode::symbols ? symbol_zoom(layout_) : 1;
+  seen_.clear();
+  window_ = {};
   cleared_ = false;
   last_.clear();
   rgba_.clear();
@@ -249,7 +258,51 @@ void Painter::resize(const TermSize& size) {
 
 void Painter::paint(const std::uint8_t* const* rows, int width, int height, std::string& out) {
   if (width <= 0 || height <= 0) return;
-  bool whole = last_.empty() || width != last_width_ || height != last_height_;
+  if (zoom() <= 1) {
+    window_ = {0, 0, width, height};
+    paint_shown(rows, width, height, out);
+    return;
+  }
+  // The part shown follows the pixels that changed since the last frame: where the shell
+  // draws, its cursor and what it types, with no help from the shell.
+  const int z = zoom();
+  const int ww = std::max(1, width / z), wh = std::max(1, height / z);
+  const bool first = seen_.empty() || width != seen_width_ || height != seen_height_ ||
+                     window_.width != ww || window_.height != wh;
+  int x0 = width, y0 = height, x1 = 0, y1 = 0;
+  if (first) {
+    window_ = {0, 0, ww, wh};  // the top left, where a cleared screen is written first
+  } else {
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* now = rows[y];
+      const std::uint8_t* was = &seen_[static_cast<std::size_t>(y) * width];
+      if (std::memcmp(now, was, static_cast<std::size_t>(width)) == 0) continue;
+      int a = 0, b = width;
+      while (now[a] == was[a]) ++a;
+      while (now[b - 1] == was[b - 1]) --b;
+      x0 = std::min(x0, a);
+      x1 = std::max(x1, b);
+      y0 = std::min(y0, y);
+      y1 = y + 1;
+    }
+    window_.x = follow(window_.x, ww, width, x0, x1);
+    window_.y = follow(window_.y, wh, height, y0, y1);
+  }
+  seen_.resize(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&seen_[static_cast<std::size_t>(y) * width], rows[y],
+                static_cast<std::size_t>(width));
+  seen_width_ = width;
+  seen_height_ = height;
+  window_rows_.resize(static_cast<std::size_t>(wh));
+  for (int y = 0; y < wh; ++y)
+    window_rows_[static_cast<std::size_t>(y)] = seen_.data() +
+        static_cast<std::size_t>(window_.y + y) * width + window_.x;
+  paint_shown(window_rows_.data(), ww, wh, out);
+}
+
+void Painter::paint_shown(const std::uint8_t* const* rows, int width, int height,
+                          std::string& out) {  bool whole = last_.empty() || width != last_width_ || height != last_height_;
   // The rectangle of source pixels that changed: [x0, x1) x [y0, y1).
   int x0 = width, y0 = height, x1 = 0, y1 = 0;
   if (!whole) {

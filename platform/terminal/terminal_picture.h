@@ -42,11 +42,23 @@ class Painter {
   // shape of a 640x480 screen. Nothing is appended when nothing changed.
   void paint(const std::uint8_t* const* rows, int width, int height, std::string& out);
 
+  // Symbols in a terminal too small for the whole picture to read (symbol_zoom above 1)
+  // show the part of it round what was drawn last, enlarged; off, the whole picture.
+  void set_zoom(bool on);
+  // The part of the picture shown, in its pixels: x, y, width, height (the whole picture
+  // when not zoomed; all 0 before the first frame).
+  struct Window {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  const Window& window() const { return window_; }
+  int zoom() const { return zoom_on_ ? zoom_ : 1; }
+
   Mode mode() const { return mode_; }
   const Layout& layout() const { return layout_; }
   const Capabilities& capabilities() const { return caps_; }
 
  private:
+  void paint_shown(const std::uint8_t* const* rows, int width, int height, std::string& out);
   void paint_image(const std::uint8_t* const* rows, int width, int height, bool whole,
                    int x0, int y0, int x1, int y1, std::string& out);
   void paint_symbols(const std::uint8_t* const* rows, int width, int height, bool whole,
@@ -75,6 +87,12 @@ class Painter {
   std::uint32_t feed_[16];                 // the RGBA each screen colour is given to chafa in
   bool fixed_sixel_palette_ = false;       // sixel through chafa's 16 registers, redefined
   bool calibrating_ = false;
+  bool zoom_on_ = true;
+  int zoom_ = 1;                              // symbol_zoom of the layout
+  Window window_;
+  std::vector<std::uint8_t> seen_;            // the whole picture of the last zoomed frame
+  int seen_width_ = 0, seen_height_ = 0;
+  std::vector<const std::uint8_t*> window_rows_;
 };
 
 }  // namespace platform::terminal

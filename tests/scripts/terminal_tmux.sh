@@ -14,8 +14,10 @@ socket=$work/tmux
 cleanup() { tmux -S "$socket" kill-server 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 
+# The whole screen, not the zoomed part that 160 columns would show (tests/terminal_picture_test.cpp
+# has the zoom): the dashed line is looked for at its own size.
 tmux -S "$socket" -f /dev/null new-session -d -x 160 -y 50 \
-  "cd '$work' && env -u ZARVIK_TERMINAL COLORTERM=truecolor ZARVIK_VIDEO=terminal ZARVIK_DRIVE_C='$work' '$zarvik' \
+  "cd '$work' && env -u ZARVIK_TERMINAL ZARVIK_TERMINAL_ZOOM=off COLORTERM=truecolor ZARVIK_VIDEO=terminal ZARVIK_DRIVE_C='$work' '$zarvik' \
    2>'$work/err'; echo \$? >'$work/status'; sleep 30"
 capture() { tmux -S "$socket" capture-pane -p -e >"$work/screen"; }
 # wait_for PYTHON-CONDITION: up to 10 s for the captured screen to meet it.

@@ -1,0 +1,169 @@
+#include "platform/bgi/hindi_font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// The font's size and baseline in a console row, chosen by the legibility benchmark
+// (docs/legibility.md): the signs above the headline keep their rows under the row's top;
+// on EGA the lowest tip of a sign below the letters may be cut, which reads better than a
+// smaller font.
+struct RowFit {
+  int pixel_size;
+  int baseline;  // pixel rows from the row's top
+};
+RowFit fit(int cell_height) {
+  if (cell_height <= 14) return {12, 12};
+  return {13, 12};
+}
+
+// One rasterised glyph, one byte a pixel (0 or 1).
+struct Bitmap {
+  int left = 0, top = 0, width = 0, rows = 0;
+  std::vector<std::uint8_t> bits;
+};
+
+}  // namespace
+
+struct HindiFont::Impl {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  hb_font_t* font = nullptr;
+  hb_buffer_t* buffer = nullptr;
+  RowFit row = {};
+  int cell_height = 0;
+  int x_size = 0;  // the face's width in pixels now; squeezed text narrows it
+  std::map<std::uint64_t, Bitmap> glyphs;  // by x size and glyph index
+
+  ~Impl() {
+    if (buffer) hb_buffer_destroy(buffer);
+    if (font) hb_font_destroy(font);
+    if (face) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
+  }
+
+  void set_width(int size) {
+    if (size == x_size) return;
+    FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(size), static_cast<FT_UInt>(row.pixel_size));
+    hb_ft_font_changed(font);
+    x_size = size;
+  }
+
+  // Shapes `text` at the face's size now; gives the glyphs and the total advance in pixels.
+  int shape(std::u32string_view text, unsigned& count, hb_glyph_info_t*& info,
+            hb_glyph_position_t*& pos) {
+    hb_buffer_clear_contents(buffer);
+    hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(text.data()),
+                        static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
+    hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+    hb_buffer_set_script(buffer, HB_SCRIPT_DEVANAGARI);
+    hb_buffer_set_language(buffer, hb_language_from_string("hi", -1));
+    hb_shape(font, buffer, nullptr, 0);
+    info = hb_buffer_get_glyph_infos(buffer, &count);
+    pos = hb_buffer_get_glyph_positions(buffer, &count);
+    hb_position_t width = 0;
+    for (unsigned i = 0; i < count; ++i) width += pos[i].x_advance;
+    return (width + 63) / 64;
+  }
+
+  const Bitmap& glyph(unsigned index) {
+    const std::uint64_t key = (static_cast<std::uint64_t>(x_size) << 32) | index;
+    auto found = glyphs.find(key);
+    if (found != glyphs.end()) return found->second;
+    Bitmap& b = glyphs[key];
+    if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0 ||
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0)
+      return b;
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    b.left = face->glyph->bitmap_left;
+    b.top = face->glyph->bitmap_top;
+    b.width = static_cast<int>(bm.width);
+    b.rows = static_cast<int>(bm.rows);
+    b.bits.assign(static_cast<std::size_t>(b.width) * b.rows, 0);
+    for (int r = 0; r < b.rows; ++r)
+      for (int c = 0; c < b.width; ++c)
+        b.bits[static_cast<std::size_t>(r) * b.width + c] =
+            (bm.buffer[r * bm.pitch + c / 8] >> (7 - c % 8)) & 1;
+    return b;
+  }
+};
+
+HindiFont* HindiFont::for_rows(int cell_height) {
+  static std::map<int, std::unique_ptr<HindiFont>> fonts;
+  static bool missing = false;
+  if (missing) return nullptr;
+  auto found = fonts.find(cell_height);
+  if (found != fonts.end()) return found->second.get();
+  auto impl = std::make_unique<Impl>();
+  impl->cell_height = cell_height;
+  impl->row = fit(cell_height);
+  if (FT_Init_FreeType(&impl->library) != 0 ||
+      FT_New_Face(impl->library, hindi_font_file, 0, &impl->face) != 0) {
+    missing = true;
+    return nullptr;
+  }
+  impl->font = hb_ft_font_create_referenced(impl->face);
+  hb_ft_font_set_load_flags(impl->font, FT_LOAD_TARGET_MONO);
+  impl->buffer = hb_buffer_create();
+  impl->set_width(impl->row.pixel_size);
+  HindiFont* font = new HindiFont(impl.release());
+  fonts[cell_height].reset(font);
+  return font;
+}
+
+HindiFont::~HindiFont() { delete impl_; }
+
+int HindiFont::measure(std::u32string_view text) {
+  impl_->set_width(impl_->row.pixel_size);
+  unsigned count;
+  hb_glyph_info_t* info;
+  hb_glyph_position_t* pos;
+  return impl_->shape(text, count, info, pos);
+}
+
+void HindiFont::draw(Framebuffer& fb, int x, int y, int width, std::u32string_view text,
+                     std::uint8_t colour) {
+  Impl& f = *impl_;
+  f.set_width(f.row.pixel_size);
+  unsigned count;
+  hb_glyph_info_t* info;
+  hb_glyph_position_t* pos;
+  const int natural = f.shape(text, count, info, pos);
+  if (natural > width && width > 0) {
+    // Narrower letters, the same height: the text keeps to the cells its columns own.
+    f.set_width(std::max(1, f.row.pixel_size * width / natural));
+    f.shape(text, count, info, pos);
+  }
+  const int x_end = std::min(fb.width(), x + width);
+  const int y_end = std::min(fb.height(), y + f.cell_height);
+  const int y_begin = std::max(0, y);
+  hb_position_t pen = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    const Bitmap& b = f.glyph(info[i].codepoint);
+    const int gx = x + (pen + pos[i].x_offset) / 64 + b.left;
+    const int gy = y + f.row.baseline - pos[i].y_offset / 64 - b.top;
+    for (int r = 0; r < b.rows; ++r) {
+      const int py = gy + r;
+      if (py < y_begin || py >= y_end) continue;
+      std::uint8_t* line = fb.row(py);
+      for (int c = 0; c < b.width; ++c) {
+        const int px = gx + c;
+        if (px >= std::max(0, x) && px < x_end && b.bits[static_cast<std::size_t>(r) * b.width + c])
+          line[px] = colour;
+      }
+    }
+    pen += pos[i].x_advance;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,40 @@
+#pragma once
+// Devanagari from outside (a command's output) drawn as a terminal draws it: Noto Sans
+// Devanagari (Debian's fonts-noto-core), shaped by HarfBuzz so that conjuncts and signs sit
+// as the font places them, rasterised by FreeType one bit a pixel into console cells.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/bgi/framebuffer.h"
+
+namespace platform {
+
+// Where the font is looked for.
+inline constexpr const char* hindi_font_file =
+    "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf";
+
+class HindiFont {
+ public:
+  // The font for console rows `cell_height` pixels high (16 on VGA, 14 on EGA), loaded at the
+  // first call; nullptr when the font file cannot be read, and then for the rest of the run.
+  static HindiFont* for_rows(int cell_height);
+
+  // The width in pixels that `text` takes at the font's own spacing.
+  int measure(std::u32string_view text);
+  // Draws `text` with its left edge at x and the top of its console row at y, in `colour`,
+  // squeezed sideways when it is wider than `width` pixels, clipped to the row and to
+  // [x, x + width).
+  void draw(Framebuffer& fb, int x, int y, int width, std::u32string_view text,
+            std::uint8_t colour);
+
+  HindiFont(const HindiFont&) = delete;
+  HindiFont& operator=(const HindiFont&) = delete;
+  ~HindiFont();
+
+ private:
+  struct Impl;
+  explicit HindiFont(Impl* impl) : impl_(impl) {}
+  Impl* impl_;
+};
+
+}  // namespace platform

@@ -1,0 +1,428 @@
+#include "platform/dos/command_terminal.h"
+
+#include <vterm.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/backend/backend.h"
+#include "platform/bgi/palette.h"
+#include "platform/bgi/screen.h"
+
+namespace dos {
+
+namespace {
+
+// xterm's colour numbers 0..7 (black, red, green, yellow, blue, magenta, cyan, white) as the
+// palette's (black, blue, green, cyan, red, magenta, brown, light grey).
+constexpr std::uint8_t from_ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::uint8_t default_ink = platform::console_colour;
+
+std::uint8_t nearest(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  int best = 0, best_distance = 1 << 30;
+  for (int i = 0; i < 16; ++i) {
+    const int dr = r - platform::palette[i].r, dg = g - platform::palette[i].g,
+              db = b - platform::palette[i].b;
+    const int d = dr * dr + dg * dg + db * db;
+    if (d < best_distance) {
+      best = i;
+      best_distance = d;
+    }
+  }
+  return static_cast<std::uint8_t>(best);
+}
+
+bool devanagari(std::uint32_t c) { return c >= 0x0900 && c <= 0x097F; }
+
+}  // namespace
+
+struct CommandTerminal::State {
+  VTerm* vt = nullptr;
+  VTermScreen* vscreen = nullptr;
+  VTermState* vstate = nullptr;
+  platform::Screen& screen = platform::screen();
+  platform::GraphicsCells& cells = platform::screen().cells;
+  int rows = 0, columns = 0;
+  bool started = false;       // callbacks draw only once the terminal is set up
+  bool touched = false;       // the command printed or moved the cursor
+  bool alternate = false;     // a full-screen program has the screen
+  std::vector<std::uint8_t> kept_picture;  // the picture under the alternate screen
+  platform::TextShadow kept_shadow;        // and its text
+  std::string reply;
+  VTermPos cursor = {0, 0};
+  bool cursor_visible = true;  // as the program asks
+  bool cursor_wanted = false;  // as the caller asks
+  bool cursor_drawn = false;
+  std::uint64_t scrolls = 0;
+  int fresh_rows = -1;    // the first row a whole-screen scroll just brought in, blank
+  bool extended = false;  // a 0 came: the next key is a scan code
+
+  struct Look {
+    std::uint8_t ink, paper;
+    bool underline;
+    bool operator==(const Look&) const = default;
+  };
+
+  std::uint8_t colour(VTermColor c, bool foreground) {
+    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c))
+      return foreground ? default_ink : 0;
+    if (VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx < 16) {
+      const std::uint8_t i = c.indexed.idx;
+      return static_cast<std::uint8_t>(from_ansi[i & 7] | (i & 8));
+    }
+    vterm_screen_convert_color_to_rgb(vscreen, &c);
+    return nearest(c.rgb.red, c.rgb.green, c.rgb.blue);
+  }
+
+  Look look(const VTermScreenCell& cell) {
+    Look l{colour(cell.fg, true), colour(cell.bg, false), cell.attrs.underline != 0};
+    if (cell.attrs.bold && l.ink < 8) l.ink = static_cast<std::uint8_t>(l.ink | 8);
+    if (cell.attrs.reverse) std::swap(l.ink, l.paper);
+    return l;
+  }
+
+  VTermScreenCell cell_at(int row, int column) {
+    VTermScreenCell c;
+    if (!vterm_screen_get_cell(vscreen, {row, column}, &c)) {
+      std::memset(&c, 0, sizeof c);
+      c.width = 1;
+    }
+    return c;
+  }
+
+  bool devanagari_cell(int row, int column) {
+    if (column < 0 || column >= columns) return false;
+    return devanagari(cell_at(row, column).chars[0]);
+  }
+
+  // Draws the cells [from, to) of a row; a run of Devanagari that the span touches is drawn
+  // whole, since its letters shape together.
+  void draw_span(int row, int from, int to) {
+    if (devanagari_cell(row, from))
+      while (from > 0 && devanagari_cell(row, from - 1)) --from;
+    if (devanagari_cell(row, to - 1))
+      while (to < columns && devanagari_cell(row, to)) ++to;
+    for (int column = from; column < to;) {
+      const VTermScreenCell c = cell_at(row, column);
+      const Look l = look(c);
+      if (c.chars[0] == 0xFFFFFFFFu) {  // the right half of a wide character
+        ++column;
+        continue;
+      }
+      if (devanagari(c.chars[0])) {
+        std::u32string text;
+        int end = column;
+        for (; end < columns; ++end) {
+          const VTermScreenCell d = cell_at(row, end);
+          if (!devanagari(d.chars[0]) || !(look(d) == l)) break;
+          for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && d.chars[k]; ++k) text += d.chars[k];
+        }
+        cells.put_devanagari_cells(column, row, end - column, text, l.ink, l.paper, l.underline);
+        column = end;
+        continue;
+      }
+      if ((c.chars[0] == 0 || c.chars[0] == ' ') && !l.underline) {
+        // Blank cells (what an erase leaves) are filled a run at a time.
+        int end = column + 1;
+        for (; end < to; ++end) {
+          const VTermScreenCell d = cell_at(row, end);
+          if ((d.chars[0] != 0 && d.chars[0] != ' ') || !(look(d) == l)) break;
+        }
+        cells.fill(column, row, end - column, l.paper);
+        column = end;
+        continue;
+      }
+      cells.put_cell(column, row, c.chars[0], l.ink, l.paper, l.underline);
+      if (c.width == 2 && column + 1 < columns)
+        cells.put_cell(column + 1, row, U' ', l.ink, l.paper, l.underline);
+      column += c.width > 0 ? c.width : 1;
+    }
+  }
+
+  void hide_cursor() {
+    if (!cursor_drawn) return;
+    cells.toggle_cursor(cursor.col, cursor.row);
+    cursor_drawn = false;
+  }
+  void place_cursor() {
+    const bool shown = cursor_wanted && cursor_visible && cursor.row < rows && cursor.col < columns;
+    if (shown == cursor_drawn) return;
+    cells.toggle_cursor(cursor.col, cursor.row);
+    cursor_drawn = shown;
+  }
+
+  void keep_picture() {
+    const platform::Framebuffer& fb = screen.framebuffer;
+    kept_picture = fb.linear();
+    kept_shadow = screen.memory.shadow;
+  }
+  void restore_picture() {
+    platform::Framebuffer& fb = screen.framebuffer;
+    if (kept_picture.size() != static_cast<std::size_t>(fb.width()) * fb.height()) return;
+    for (int y = 0; y < fb.height(); ++y)
+      std::memcpy(fb.row(y), &kept_picture[static_cast<std::size_t>(y) * fb.width()], fb.width());
+    kept_picture.clear();
+    // The text that can be selected is that of the picture given back (nothing scrolled
+    // meanwhile: the alternate screen never feeds the scrollback).
+    screen.memory.shadow = kept_shadow;
+    kept_shadow = {};
+  }
+
+  // --- libvterm's callbacks -----------------------------------------------------------
+  static State& of(void* user) { return *static_cast<State*>(user); }
+
+  static int damage(VTermRect rect, void* user) {
+    State& s = of(user);
+    if (!s.started) return 1;
+    s.touched = true;
+    const int fresh = s.fresh_rows;
+    s.fresh_rows = -1;
+    if (fresh >= 0 && rect.start_row == fresh && rect.end_row == s.rows && rect.start_col == 0 &&
+        rect.end_col == s.columns) {
+      // The rows a whole-screen scroll brought in, erased: the scroll blanked them already,
+      // unless the erase has a colour of its own.
+      const VTermScreenCell c = s.cell_at(fresh, 0);
+      const Look l = s.look(c);
+      if (c.chars[0] == 0 && l.paper == 0 && !l.underline) return 1;
+    }
+    for (int row = rect.start_row; row < rect.end_row; ++row)
+      s.draw_span(row, rect.start_col, rect.end_col);
+    ++s.screen.changes;
+    return 1;
+  }
+
+  static int moverect(VTermRect dest, VTermRect src, void* user) {
+    State& s = of(user);
+    if (!s.started) return 1;
+    s.touched = true;
+    s.fresh_rows = -1;
+    const int shift = src.start_row - dest.start_row;
+    const bool whole_screen_up = !s.alternate && dest.start_col == 0 && src.start_col == 0 &&
+                                 dest.end_col == s.columns && src.end_col == s.columns &&
+                                 dest.start_row == 0 && src.end_row == s.rows && shift > 0;
+    if (whole_screen_up) {
+      // As the teletype's line feed on the last row: the whole picture moves, cheaply.
+      for (int i = 0; i < shift; ++i) s.cells.scroll_up();
+      s.scrolls += static_cast<std::uint64_t>(shift);
+      s.fresh_rows = s.rows - shift;
+      ++s.screen.changes;
+      return 1;
+    } else {
+      s.cells.move(dest.start_col, dest.start_row, src.start_col, src.start_row,
+                   src.end_col - src.start_col, src.end_row - src.start_row);
+    }
+    ++s.screen.changes;
+    return 1;
+  }
+
+  static int movecursor(VTermPos pos, VTermPos, int visible, void* user) {
+    State& s = of(user);
+    // Kept inside the screen: libvterm can report a column of -1 after a broken character.
+    s.cursor = {std::clamp(pos.row, 0, s.rows - 1), std::clamp(pos.col, 0, s.columns - 1)};
+    s.cursor_visible = visible != 0;
+    if (s.started) s.touched = true;
+    return 1;
+  }
+
+  static int settermprop(VTermProp prop, VTermValue* value, void* user) {
+    State& s = of(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) s.cursor_visible = value->boolean != 0;
+    s.fresh_rows = -1;
+    if (prop == VTERM_PROP_ALTSCREEN && s.started && (value->boolean != 0) != s.alternate) {
+      s.alternate = value->boolean != 0;
+      if (s.alternate) s.keep_picture();
+      else s.restore_picture();  // over what libvterm redrew of its own primary screen
+      ++s.screen.changes;
+    }
+    return 1;
+  }
+
+  static int bell(void* user) {
+    if (of(user).started) platform::backend().bell();
+    return 1;
+  }
+
+  static void output(const char* bytes, std::size_t size, void* user) {
+    of(user).reply.append(bytes, size);
+  }
+};
+
+CommandTerminal::CommandTerminal() : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  const platform::Geometry g = platform::geometry(s.screen.adapter);
+  s.rows = g.text_rows;
+  s.columns = platform::text_columns;
+  // One libvterm terminal serves every command, reset for each: a command costs no
+  // allocation of its cells (which a sanitizer's quarantine would pile up).
+  static VTerm* shared = nullptr;
+  if (shared) {
+    int rows = 0, columns = 0;
+    vterm_get_size(shared, &rows, &columns);
+    if (rows != s.rows || columns != s.columns) vterm_set_size(shared, s.rows, s.columns);
+  } else {
+    shared = vterm_new(s.rows, s.columns);
+  }
+  s.vt = shared;
+  vterm_set_utf8(s.vt, 1);
+  vterm_output_set_callback(s.vt, &State::output, &s);
+  s.vstate = vterm_obtain_state(s.vt);
+  s.vscreen = vterm_obtain_screen(s.vt);
+  static const VTermScreenCallbacks callbacks = {
+      &State::damage, &State::moverect, &State::movecursor, &State::settermprop,
+      &State::bell,   nullptr,          nullptr,            nullptr};
+  vterm_screen_set_callbacks(s.vscreen, &callbacks, &s);
+  vterm_screen_set_damage_merge(s.vscreen, VTERM_DAMAGE_CELL);
+  vterm_screen_enable_altscreen(s.vscreen, 1);
+  vterm_screen_reset(s.vscreen, 1);
+  // The command's output starts where the console's cursor stands.
+  const platform::Teletype& tty = s.screen.graphics_tty;
+  const int row = std::clamp(tty.row(), 0, s.rows - 1);
+  const int column = std::clamp(tty.column(), 0, s.columns - 1);
+  const std::string to = "\033[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+  vterm_input_write(s.vt, to.data(), to.size());
+  s.started = true;
+}
+
+CommandTerminal::~CommandTerminal() {
+  // The shared terminal keeps no pointer to this one's state.
+  static const VTermScreenCallbacks none = {};
+  vterm_screen_set_callbacks(state_->vscreen, &none, nullptr);
+  vterm_output_set_callback(state_->vt, nullptr, nullptr);
+}
+
+int CommandTerminal::columns() const { return state_->columns; }
+int CommandTerminal::rows() const { return state_->rows; }
+std::uint64_t CommandTerminal::scrolls() const { return state_->scrolls; }
+
+void CommandTerminal::write(const char* data, std::size_t size) {
+  State& s = *state_;
+  s.hide_cursor();
+  vterm_input_write(s.vt, data, size);
+  vterm_screen_flush_damage(s.vscreen);
+  s.place_cursor();
+}
+
+void CommandTerminal::key(int code) {
+  State& s = *state_;
+  if (s.extended) {
+    s.extended = false;
+    VTermKey key = VTERM_KEY_NONE;
+    switch (code) {
+      case 72: key = VTERM_KEY_UP; break;
+      case 80: key = VTERM_KEY_DOWN; break;
+      case 75: key = VTERM_KEY_LEFT; break;
+      case 77: key = VTERM_KEY_RIGHT; break;
+      case 71: key = VTERM_KEY_HOME; break;
+      case 79: key = VTERM_KEY_END; break;
+      case 73: key = VTERM_KEY_PAGEUP; break;
+      case 81: key = VTERM_KEY_PAGEDOWN; break;
+      case 82: key = VTERM_KEY_INS; break;
+      case 83: key = VTERM_KEY_DEL; break;
+      case 133: key = static_cast<VTermKey>(VTERM_KEY_FUNCTION(11)); break;
+      case 134: key = static_cast<VTermKey>(VTERM_KEY_FUNCTION(12)); break;
+      default:
+        if (code >= 59 && code <= 68) key = static_cast<VTermKey>(VTERM_KEY_FUNCTION(code - 58));
+        break;
+    }
+    if (key != VTERM_KEY_NONE) vterm_keyboard_key(s.vt, key, VTERM_MOD_NONE);
+    return;  // any other extended key has no sequence here and is dropped whole
+  }
+  switch (code) {
+    case 0: s.extended = true; return;
+    case 13: vterm_keyboard_key(s.vt, VTERM_KEY_ENTER, VTERM_MOD_NONE); return;
+    case 8: vterm_keyboard_key(s.vt, VTERM_KEY_BACKSPACE, VTERM_MOD_NONE); return;
+    case 9: vterm_keyboard_key(s.vt, VTERM_KEY_TAB, VTERM_MOD_NONE); return;
+    case 27: vterm_keyboard_key(s.vt, VTERM_KEY_ESCAPE, VTERM_MOD_NONE); return;
+    default: break;
+  }
+  // Everything else is the byte itself (Ctrl+letters among them).
+  s.reply.push_back(static_cast<char>(code));
+}
+
+std::string CommandTerminal::take_reply() {
+  std::string out;
+  out.swap(state_->reply);
+  return out;
+}
+
+void CommandTerminal::show_cursor(bool shown) {
+  State& s = *state_;
+  s.cursor_wanted = shown;
+  s.place_cursor();
+}
+
+int CommandTerminal::finish() {
+  State& s = *state_;
+  s.hide_cursor();
+  s.cursor_wanted = false;
+  if (s.alternate) {
+    // A program that ended (or was stopped) on the alternate screen gives the picture back.
+    static const char leave[] = "\033[?1049l";
+    vterm_input_write(s.vt, leave, sizeof leave - 1);
+  }
+  vterm_screen_flush_damage(s.vscreen);
+  s.started = false;
+  platform::Teletype& tty = s.screen.graphics_tty;
+  tty.set_cursor(std::min(s.cursor.col, s.columns - 1), s.cursor.row);
+  if (!s.touched) return nothing;
+  int lowest = s.cursor.col == 0 ? s.cursor.row - 1 : s.cursor.row;
+  for (int row = s.rows - 1; row > lowest; --row) {
+    bool text = false;
+    for (int column = 0; column < s.columns && !text; ++column) {
+      const std::uint32_t c = s.cell_at(row, column).chars[0];
+      text = c != 0 && c != ' ';
+    }
+    if (text) {
+      lowest = row;
+      break;
+    }
+  }
+  return lowest;
+}
+
+}  // namespace dos
+
+namespace dos {
+
+std::vector<int> keys_from_terminal(const std::string& bytes) {
+  // xterm's sequences for the keys that key() sends, in normal and application cursor mode.
+  struct Sequence {
+    const char* bytes;
+    int scan_code;
+  };
+  static const Sequence sequences[] = {
+      {"[A", 72},   {"OA", 72},   {"[B", 80},   {"OB", 80},   {"[C", 77},   {"OC", 77},
+      {"[D", 75},   {"OD", 75},   {"[H", 71},   {"OH", 71},   {"[F", 79},   {"OF", 79},
+      {"[2~", 82},  {"[3~", 83},  {"[5~", 73},  {"[6~", 81},  {"OP", 59},   {"OQ", 60},
+      {"OR", 61},   {"OS", 62},   {"[15~", 63}, {"[17~", 64}, {"[18~", 65}, {"[19~", 66},
+      {"[20~", 67}, {"[21~", 68}, {"[23~", 133}, {"[24~", 134},
+  };
+  std::vector<int> keys;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    const bool introducer = c == 0x1B && i + 1 < bytes.size() && (bytes[i + 1] == '[' || bytes[i + 1] == 'O');
+    if (!introducer) {
+      keys.push_back(c == '\n' || c == '\r' ? 13 : c == 0x7F ? 8 : c);
+      continue;
+    }
+    // ESC [ parameters final, or ESC O and one byte.
+    std::size_t end = i + 2;
+    if (bytes[i + 1] == '[')
+      while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+    if (end >= bytes.size()) break;  // cut off: no key
+    const std::string body = bytes.substr(i + 1, end - i);
+    for (const Sequence& s : sequences) {
+      if (body == s.bytes) {
+        keys.push_back(0);
+        keys.push_back(s.scan_code);
+        break;
+      }
+    }
+    i = end;
+  }
+  return keys;
+}
+
+}  // namespace dos
