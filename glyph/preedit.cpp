@@ -4,6 +4,7 @@
 
 #include "glyph/glyph.h"
 #include "platform/bgi/bgi.h"
+#include "platform/bgi/screen.h"
 #include "platform/backend/typing.h"
 
 namespace glyph {
@@ -17,6 +18,9 @@ void draw_preedit(int x, int y, std::string_view keys) {
   // Everything drawing changes is the shell's own state: put back as it was.
   const lang kept_record = lng;
   const int colour = preedit_colour();
+  // Drawn for one picture only, over what is there: the text shadow keeps what was typed.
+  platform::TextShadow& shadow = platform::screen().memory.shadow;
+  shadow.hold(true);
   bgi::setcolor(colour);
   std::int16_t cx = static_cast<std::int16_t>(x);
   std::int16_t cy = static_cast<std::int16_t>(y);
@@ -26,6 +30,7 @@ void draw_preedit(int x, int y, std::string_view keys) {
   if (cx > x) bgi::line(x, foot, cx - 1, foot);
   bgi::setcolor(static_cast<int>(clr));
   lng = kept_record;
+  shadow.hold(false);
 }
 
 }  // namespace

@@ -237,7 +237,24 @@ INSTANTIATE_TEST_SUITE_P(
                 {edit(ka), text_at(1, ka), edit(""), down_at(5, SDLK_RETURN), text_at(5, ma)},
                 {'K', 'M', 13}},
         KeyCase{"a committed word with no pre-edit", {edit(""), text(ma), down(SDLK_SPACE), text(" ")},
-                {'M', ' '}}));
+                {'M', ' '}},
+        // An engine that commits every key at once (hi-phonetic) never shows a pre-edit; a
+        // space read together with the letters before it still follows them.
+        KeyCase{"engine with no pre-edit: the space follows the word read with it",
+                {edit(""), down_at(5, SDLK_SPACE), text_at(5, " "), text_at(5, ka),
+                 text_at(5, "\xE0\xA4\xBE"), text_at(5, ma), edit("")},
+                {'K', 'a', 'M', ' '}},
+        // A press read behind the input method's events is of the next reading: the presses
+        // held before it go first, then it waits for the commits read with it.
+        KeyCase{"a press of the next reading",
+                {edit(""), down_at(5, SDLK_SPACE), text_at(5, " "), text_at(5, ka),
+                 down_at(9, SDLK_RETURN), text_at(9, ma)},
+                {'K', ' ', 'M', 13}},
+        // Enter read with keys typed after it: its syllable's commit before it, the syllable
+        // begun after it left pending.
+        KeyCase{"Enter, then a syllable begun behind it",
+                {edit(la_h), down_at(5, SDLK_RETURN), edit(""), text_at(5, la), edit(ka)},
+                {'L', 13}}));
 
 std::vector<int> typed(platform::sdl::KeyMapper& mapper, const std::vector<Ev>& events,
                        std::deque<int>& out) {

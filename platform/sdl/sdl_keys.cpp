@@ -171,8 +171,6 @@ void KeyMapper::translate(const SDL_Event& event, std::deque<int>& out) {
   // Only the event right behind a key-down can be that press's own text.
   const bool expected = own_text_expected_;
   own_text_expected_ = false;
-  const bool after_commit = last_was_commit_;
-  last_was_commit_ = false;
   switch (event.type) {
     case SDL_KEYDOWN:
       key_down(event.key, out);
@@ -186,12 +184,14 @@ void KeyMapper::translate(const SDL_Event& event, std::deque<int>& out) {
       own_text_expected_ = false;
       break;
     case SDL_TEXTEDITING:
+      // Only an input method edits; IBus and fcitx5 send an empty pre-edit as the window
+      // gets the keyboard, also for engines that commit every key at once.
       preedit_ = event.edit.text;
-      if (!preedit_.empty()) {
-        ime_seen_ = true;
-        if (holding_) held_preedit_ = preedit_;  // the syllable a commit is awaited for
-      } else if (holding_ && after_commit) {
-        release(out);  // fcitx5 empties the pre-edit right after the commit
+      ime_seen_ = true;
+      if (holding_) {
+        ime_since_held_ = true;
+        // The syllable the held presses wait for (SDL's pre-edit at the press can be behind).
+        if (!preedit_.empty() && !committed_since_held_) held_preedit_ = preedit_;
       }
       break;
     default:
@@ -242,12 +242,14 @@ void KeyMapper::key_down(const SDL_KeyboardEvent& event, std::deque<int>& out) {
                       alt_number_ >= 0;
   own_text_time_ = event.timestamp;
   if (!codes.empty()) last_text_.clear();
-  if (!holding_ && (!preedit_.empty() || ime_seen_)) {
-    // The input method let this press through with a syllable pending: its commit of
-    // that syllable comes behind this event, and the press waits for it. SDL hands on
-    // what the input method sent only after all the key events it read at once, so the
-    // pre-edit known here can be behind: with an input method about, every press waits
-    // until the events read with it have been seen (settle).
+  // SDL reads the key events waiting on the display first and only then what the input
+  // method sent for them, so a press that the input method let through comes before the
+  // commits of the keys it took before it (and the commit of the syllable this press
+  // ends). With an input method about, every press waits until the events read with it
+  // are in (settle). A press behind the input method's events begins the next reading:
+  // the presses held before it go first.
+  if (holding_ && ime_since_held_) settle(out);
+  if (!holding_ && ime_seen_) {
     holding_ = true;
     held_at_ = event.timestamp;
     held_preedit_ = preedit_;
@@ -345,15 +347,10 @@ void KeyMapper::text(const SDL_TextInputEvent& event, std::deque<int>& out) {
     held_ += typed.keys;
     return;
   }
+  // Text that no press of ours gave while presses are held is the input method's commit,
+  // of keys typed before them: it goes first, and they follow once all is read.
   type_text(event.text, out);
-  // Text that no press of ours gave while presses are held is the input method's commit.
-  // What was pressed behind the syllable follows the commit that leaves no pre-edit
-  // (IBus empties it before), or the emptying that comes right after the commit (fcitx5):
-  // a commit with a syllable still pending is of a letter typed before the held press.
-  if (!own && holding_) {
-    if (preedit_.empty()) release(out);
-    else last_was_commit_ = true;
-  }
+  if (!own && holding_) ime_since_held_ = committed_since_held_ = true;
 }
 
 void KeyMapper::type_text(const char* utf8, std::deque<int>& out) {
@@ -402,11 +399,14 @@ void KeyMapper::release(std::deque<int>& out) {
   held_preedit_.clear();
   holding_ = false;
   held_commit_key_ = false;
+  ime_since_held_ = committed_since_held_ = false;
 }
 
 void KeyMapper::settle(std::deque<int>& out) {
-  // No syllable pending, before the presses or since: no commit is coming for them.
-  if (holding_ && held_preedit_.empty() && preedit_.empty()) release(out);
+  // Every event read with the presses is in. They go unless the input method still has a
+  // syllable pending and has committed nothing since: then their own commit is still to
+  // come (a slow input method), and they wait for it.
+  if (holding_ && (preedit_.empty() || committed_since_held_)) release(out);
 }
 
 bool KeyMapper::expire(std::uint32_t now, std::deque<int>& out) {

@@ -16,10 +16,11 @@
 // key where the layout's letter is not Latin (InScript's V key is still Ctrl+V).
 //
 // An input method sends the syllable being composed (the pre-edit) as text editing, and
-// commits it as text. A key it lets through while a pre-edit is pending (space, Enter,
-// Escape) reaches SDL before the commit that the same key caused, so such presses are held
-// back until the commit has come, and then follow it: the syllable lands before the space,
-// and Enter or Escape act on the committed text.
+// commits it as text. SDL hands on what the input method sent only after all the key events
+// it read at the same time, so a key the input method lets through (space, Enter, Escape)
+// comes before the commits of the keys typed before it, its own commit included. With an
+// input method about, presses are held back until those events are in and then follow
+// them: the syllable lands before the space, and Enter or Escape act on the committed text.
 #include <SDL.h>
 
 #include <cstddef>
@@ -54,7 +55,8 @@ class KeyMapper {
 
   // The input method's syllable being composed (UTF-8), empty when there is none.
   const std::string& preedit() const { return preedit_; }
-  // Every waiting event has been read: presses held with no syllable pending go.
+  // Every waiting event has been read: held presses go, behind the commits read with them,
+  // unless a syllable is pending and nothing was committed since (its commit is to come).
   void settle(std::deque<int>& out);
   // Presses held behind a pre-edit whose commit did not come within commit_wait_ms of
   // them: Enter or Escape first types the pre-edit that was pending (as if committed), then
@@ -92,11 +94,12 @@ class KeyMapper {
   std::size_t last_keys_ = 0;
 
   std::string preedit_;           // the input method's pending syllable
-  bool ime_seen_ = false;         // an input method has sent a pre-edit
-  bool last_was_commit_ = false;  // the last event was a commit while presses were held
-  bool holding_ = false;          // presses are held until the pre-edit's commit comes
+  bool ime_seen_ = false;         // an input method has sent a pre-edit (empty or not)
+  bool holding_ = false;          // presses are held until the input method's events are in
+  bool ime_since_held_ = false;        // the input method sent something since they were
+  bool committed_since_held_ = false;  // it committed text since they were
   std::string held_;              // their codes, in order
-  std::string held_preedit_;      // the pre-edit pending when the first of them came
+  std::string held_preedit_;      // the syllable pending when they came
   bool held_commit_key_ = false;  // Enter or Escape is among them
   std::uint32_t held_at_ = 0;     // the first one's time stamp
 
