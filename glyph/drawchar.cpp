@@ -12,13 +12,21 @@ inline std::int16_t at(int base, int offset) { return static_cast<std::int16_t>(
 }  // namespace
 
 int glyph::advance(std::uint8_t lchr) {
+  // The two advances change only with `size`: worked out again when it does.
+  static float for_size = 0;
+  static int full = 0, half = 0;
+  if (size != for_size) {
+    for_size = size;
+    full = T(7.5);
+    half = T(7.5, 0.5);
+  }
   switch (lchr) {
     case 'a': case 'I': case 'i': case 'O': case 'o':
-      return T(7.5, 0.5);
+      return half;
     case 'E': case 'e': case 'u': case 'U':
       return 0;
     default:
-      return T(7.5);
+      return full;
   }
 }
 

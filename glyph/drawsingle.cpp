@@ -59,7 +59,7 @@ void draw_indexed(const glyph::RecordIndex& index, std::int16_t kx, std::int16_t
       bgi::pixels(r->pixels.data(), r->pixels.size(), r->furthest,
                   static_cast<std::size_t>(ky) * static_cast<std::size_t>(w) +
                       static_cast<std::size_t>(kx),
-                  r->lines);
+                  ky + r->bottom, r->lines);
       return;
     }
   }

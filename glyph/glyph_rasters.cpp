@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "platform/bgi/bgi.h"
+#include "platform/bgi/screen.h"
 
 namespace glyph {
 
@@ -53,9 +54,11 @@ void GlyphRasters::work_out(const RecordIndex& index, std::uint8_t code, Entry& 
   }
   e.right = right;
   e.bottom = bottom;
-  e.raster = {e.pixels, segments.size(), e.pixels.empty() ? 0u : e.pixels.back()};
+  e.raster = {e.pixels, segments.size(), e.pixels.empty() ? 0u : e.pixels.back(), std::max(0, bottom)};
   e.state = State::raster;
 }
+
+GlyphRasters::~GlyphRasters() { platform::screen().framebuffer.settle(); }
 
 const GlyphRasters::Raster* GlyphRasters::find_first(const RecordIndex& index,
                                                      std::uint8_t code, std::int16_t kx,
@@ -63,6 +66,7 @@ const GlyphRasters::Raster* GlyphRasters::find_first(const RecordIndex& index,
                                                      int height) {
   if (std::bit_cast<std::uint32_t>(size) != std::bit_cast<std::uint32_t>(size_) ||
       width != width_ || height != height_) {
+    platform::screen().framebuffer.settle();  // before the lists it may still draw go
     entries_ = {};
     size_ = size;
     width_ = width;

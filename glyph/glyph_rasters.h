@@ -26,10 +26,16 @@ inline float place(float g, float scale, float origin) { return g * scale + orig
 
 class GlyphRasters {
  public:
+  GlyphRasters() = default;
+  GlyphRasters(const GlyphRasters&) = delete;
+  GlyphRasters& operator=(const GlyphRasters&) = delete;
+  // The framebuffer may still hold pixels of these lists to draw: it draws them first.
+  ~GlyphRasters();
   struct Raster {
     std::span<const std::uint32_t> pixels;  // y * width + x of each pixel from the origin
     unsigned long lines;                    // the lines it stands for
     std::uint32_t furthest;                 // the greatest of pixels
+    int bottom;                             // the lowest row of a pixel, from the origin
   };
   // The pixels of `code` at origin (kx, ky), or null where it is to be drawn line by line.
   // Inline for a glyph already worked out at this size and screen: every glyph drawn asks.

@@ -93,6 +93,7 @@ TEST_F(GraphicsTest, LinesDrawTheSamePixelsAsStepByStepPlotting) {  // also as p
       auto at = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n + 80)) - 40; };
       lines.push_back({at(w), at(h), at(w), at(h)});
     }
+    std::vector<std::vector<std::uint32_t>> kept;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const Line& l = lines[i];
       const auto c = static_cast<std::uint8_t>(1 + i % 15);
@@ -101,9 +102,11 @@ TEST_F(GraphicsTest, LinesDrawTheSamePixelsAsStepByStepPlotting) {  // also as p
       const bool inside = l.x1 >= 0 && l.x1 < w && l.x2 >= 0 && l.x2 < w && l.y1 >= 0 &&
                           l.y1 < h && l.y2 >= 0 && l.y2 < h;
       if (inside && i % 2 == 1) {
-        std::vector<std::uint32_t> at;
+        // The list is drawn when the picture is looked at, so it must live until then.
+        std::vector<std::uint32_t>& at = kept.emplace_back();
         bgi::line_pixels({l.x1, l.y1, l.x2, l.y2}, w, at);
-        bgi::pixels(at.data(), at.size(), *std::max_element(at.begin(), at.end()), 0, 1);
+        bgi::pixels(at.data(), at.size(), *std::max_element(at.begin(), at.end()), 0,
+                    std::max(l.y1, l.y2), 1);
       } else {
         bgi::line(l.x1, l.y1, l.x2, l.y2);
       }

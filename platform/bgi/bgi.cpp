@@ -37,8 +37,8 @@ void require_graphics() {
   std::_Exit(platform::exit_status(255));
 }
 
-inline void plot(platform::Framebuffer& fb, int x, int y) {
-  if (x >= 0 && y >= 0 && x < fb.width() && y < fb.height()) fb.row(y)[x] = colour;
+inline void plot(platform::Framebuffer& fb, int x, int y, std::uint8_t c) {
+  if (x >= 0 && y >= 0 && x < fb.width() && y < fb.height()) fb.row(y)[x] = c;
 }
 
 // n >= 1 bytes of colour c from p. Glyph strokes are short: a few overlapping word stores
@@ -95,13 +95,14 @@ void line_inside(platform::Framebuffer& fb, int x1, int y1, int x2, int y2, std:
 }
 
 // Any other line, one pixel a step, each pixel drawn only where it is on the screen.
-[[gnu::noinline]] void line_clipped(platform::Framebuffer& fb, int x1, int y1, int x2, int y2) {
+[[gnu::noinline]] void line_clipped(platform::Framebuffer& fb, int x1, int y1, int x2, int y2,
+                                    std::uint8_t c) {
   const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
   const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
   int err = dx + dy;
   int x = x1, y = y1;
   for (;;) {
-    plot(fb, x, y);
+    plot(fb, x, y, c);
     if (x == x2 && y == y2) break;
     const int e2 = 2 * err;
     if (e2 >= dy) {
@@ -179,27 +180,19 @@ void lines(const Segment* segments, std::size_t count) {
   platform::Screen& s = the_screen;
   platform::Framebuffer& fb = s.framebuffer;
   const int w = fb.width(), h = fb.height();
-  const std::uint8_t c = colour;
   unsigned long drawn = 0;
+  int bottom = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const auto [x1, y1, x2, y2] = segments[i];
-    // Both ends on one side off the screen: nothing of the line can show.
     if ((x1 < 0 && x2 < 0) || (y1 < 0 && y2 < 0) || (x1 >= w && x2 >= w) ||
         (y1 >= h && y2 >= h))
       continue;
     ++drawn;
-    // Both ends on the screen, as for nearly every stroke of a glyph: so is every pixel
-    // between them.
-    if (x1 >= 0 && x1 < w && x2 >= 0 && x2 < w && y1 >= 0 && y1 < h && y2 >= 0 && y2 < h) {
-      if (fb.rows_in_order(std::min(y1, y2), std::max(y1, y2))) [[likely]]
-        line_inside<false>(fb, x1, y1, x2, y2, c);
-      else
-        line_inside<true>(fb, x1, y1, x2, y2, c);
-    } else {
-      line_clipped(fb, x1, y1, x2, y2);
-    }
+    bottom = std::max(bottom, std::min(std::max(y1, y2), h - 1));
   }
   if (drawn == 0) return;
+  // Drawn when the picture is next looked at, if it still shows by then.
+  fb.defer_lines(segments, count, bottom, colour);
   s.changes += drawn;
   platform::note_drawings(drawn);
 }
@@ -221,25 +214,12 @@ void line_pixels(const Segment& l, int width, std::vector<std::uint32_t>& out) {
 }
 
 void pixels(const std::uint32_t* at, std::size_t count, std::uint32_t furthest, std::size_t from,
-            unsigned long lines) {
+            int bottom, unsigned long lines) {
   require_graphics();
   platform::Screen& s = the_screen;
   platform::Framebuffer& fb = s.framebuffer;
-  std::uint8_t* const ring = fb.ring_begin();
-  // Row 0 of the picture starts `top` bytes into the ring, and the rows below it wrap.
-  const std::size_t top = static_cast<std::size_t>(fb.row(0) - ring) + from;
-  const std::size_t whole = static_cast<std::size_t>(fb.ring_end() - ring);
-  const std::uint8_t c = colour;
-  if (top + furthest < whole) {  // no row of it past the end of the ring, as for most
-    std::uint8_t* const base = ring + top;
-    for (std::size_t i = 0; i < count; ++i) base[at[i]] = c;
-  } else {
-    for (std::size_t i = 0; i < count; ++i) {
-      std::size_t p = at[i] + top;  // under twice the picture
-      if (p >= whole) p -= whole;
-      ring[p] = c;
-    }
-  }
+  // Drawn when the picture is next looked at, if it still shows by then.
+  fb.defer_pixels(at, static_cast<std::uint32_t>(count), furthest, from, bottom, colour);
   if (lines == 0) return;
   s.changes += lines;
   platform::note_drawings(lines);
@@ -251,15 +231,7 @@ void outtextxy(int x, int y, const char* text) {
     return;
   }
   require_graphics();
-  platform::Framebuffer& fb = platform::screen().framebuffer;
-  for (const char* p = text; *p; ++p, x += 8) {
-    const std::uint8_t code = static_cast<std::uint8_t>(*p);
-    const std::uint8_t* glyph = platform::font_vga8.glyph_for(platform::cp437_to_unicode[code]);
-    if (!glyph) continue;
-    for (int r = 0; r < 8; ++r)
-      for (int c = 0; c < 8; ++c)
-        if (glyph[r] & (0x80 >> c)) plot(fb, x + c, y + r);
-  }
+  platform::screen().framebuffer.defer_text(x, y, text, colour);
   ++platform::screen().changes;
   platform::note_drawing();
 }
@@ -288,3 +260,39 @@ void closegraph() {
 }
 
 }  // namespace bgi
+
+namespace platform {
+
+void draw_lines(Framebuffer& fb, const Line* lines, std::size_t count, std::uint8_t c) {
+  const int w = fb.width(), h = fb.height();
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto [x1, y1, x2, y2] = lines[i];
+    // Both ends on one side off the screen: nothing of the line can show.
+    if ((x1 < 0 && x2 < 0) || (y1 < 0 && y2 < 0) || (x1 >= w && x2 >= w) ||
+        (y1 >= h && y2 >= h))
+      continue;
+    // Both ends on the screen, as for nearly every stroke of a glyph: so is every pixel
+    // between them.
+    if (x1 >= 0 && x1 < w && x2 >= 0 && x2 < w && y1 >= 0 && y1 < h && y2 >= 0 && y2 < h) {
+      if (fb.rows_in_order(std::min(y1, y2), std::max(y1, y2))) [[likely]]
+        bgi::line_inside<false>(fb, x1, y1, x2, y2, c);
+      else
+        bgi::line_inside<true>(fb, x1, y1, x2, y2, c);
+    } else {
+      bgi::line_clipped(fb, x1, y1, x2, y2, c);
+    }
+  }
+}
+
+void draw_text(Framebuffer& fb, int x, int y, std::string_view text, std::uint8_t c) {
+  for (std::size_t i = 0; i < text.size(); ++i, x += 8) {
+    const std::uint8_t code = static_cast<std::uint8_t>(text[i]);
+    const std::uint8_t* glyph = font_vga8.glyph_for(cp437_to_unicode[code]);
+    if (!glyph) continue;
+    for (int r = 0; r < 8; ++r)
+      for (int k = 0; k < 8; ++k)
+        if (glyph[r] & (0x80 >> k)) bgi::plot(fb, x + k, y + r, c);
+  }
+}
+
+}  // namespace platform

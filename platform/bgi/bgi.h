@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/bgi/framebuffer.h"
+
 namespace bgi {
 
 inline constexpr std::int16_t detect = 0;  // driver request: autodetect
@@ -23,18 +25,18 @@ void setcolor(int colour);
 void line(int x1, int y1, int x2, int y2);
 // Lines from one end to the other, each drawn as by line, in this order: the strokes of a
 // glyph in one call.
-struct Segment {
-  int x1, y1, x2, y2;
-};
+using Segment = platform::Line;
 void lines(const Segment* segments, std::size_t count);
 // The pixels line lights for a line with both ends on a screen `width` pixels wide, each as
 // y * width + x, appended to `out`.
 void line_pixels(const Segment& line, int width, std::vector<std::uint32_t>& out);
 // Lights pixels given as `from` + y * width + x (y from the top of the picture; every one
-// on the screen; `furthest` the greatest of at[]) in the current colour, as the lines they
-// came from did; counts as `lines` line calls.
+// on the screen; `furthest` the greatest of at[], the lowest in screen row `bottom`) in the
+// current colour, as the lines they came from did; counts as `lines` line calls. They are lit when the picture is next looked
+// at (platform/bgi/framebuffer.h), so `at` must stay until then: its owner settles the
+// framebuffer before freeing or changing it.
 void pixels(const std::uint32_t* at, std::size_t count, std::uint32_t furthest, std::size_t from,
-            unsigned long lines);
+            int bottom, unsigned long lines);
 // Text in the 8x8 font, the top-left corner of the first cell at (x, y).
 void outtextxy(int x, int y, const char* text);
 // The greatest valid y: 479 on VGA, 349 on EGA.

@@ -138,6 +138,10 @@ bool SdlBackend::open() {
 }
 
 bool SdlBackend::open_window() {
+  if (!load_sdl(error_)) {
+    state_ = State::failed;
+    return false;
+  }
   // The window surface, not an OpenGL context: it reaches the first frame sooner and
   // costs far less memory, and the picture is a plain software blit anyway.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -3,7 +3,7 @@
 // closegraph) or the framebuffer, and reads the keyboard. The window opens at the first
 // console output or key wait; with no display, text goes to standard output and keys come
 // from standard input as in headless, and graphics do not start.
-#include <SDL.h>
+#include "platform/sdl/sdl_library.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,7 +1,7 @@
 #pragma once
 // The window's icon: the 64-pixel PNG of the desktop icon (data/icons/zarvik-64.png), built
 // into the program, so that task bars and window switchers show the shell's own glyph.
-#include <SDL.h>
+#include "platform/sdl/sdl_library.h"
 
 #include <cstdint>
 #include <vector>
