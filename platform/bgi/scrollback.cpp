@@ -116,6 +116,7 @@ void TextShadow::erase(int x0, int y0, int x1, int y1) {
 }
 
 void TextShadow::glyph(int x, int y, int advance, int height, std::uint8_t code) {
+  if (held_) return;
   const std::int64_t top = y + offset_;
   if (advance <= 0) {
     // A sign drawn against the glyph before (or on a sign drawn at the same place) is part
@@ -143,6 +144,7 @@ void TextShadow::glyph(int x, int y, int advance, int height, std::uint8_t code)
 }
 
 void TextShadow::cells(int x, int y, int width, int height, std::string_view utf8) {
+  if (held_) return;
   const std::int64_t top = y + offset_;
   if (utf8.empty() || utf8 == " ") {
     erase_line(x, top, x + width, top + height);

@@ -63,6 +63,10 @@ class TextShadow {
   // The picture scrolled up by `count` rows; what lies above `keep_from` (a line row) goes.
   void scrolled(int count, std::int64_t keep_from);
 
+  // While held, glyphs and cells drawn are not recorded: a picture drawn for a moment only
+  // (an input method's pending syllable) is no text of the screen's.
+  void hold(bool held) { held_ = held; }
+
   std::int64_t offset() const { return offset_; }  // scrolled(): line row of screen row 0
   const Rows& rows() const { return rows_; }
   void reset();
@@ -74,6 +78,7 @@ class TextShadow {
   void put(std::int64_t top, ShadowItem item);
   Rows rows_;
   std::int64_t offset_ = 0;
+  bool held_ = false;
 };
 
 // A selection: two points in line rows (x, line y), the anchor where the drag began and the
