@@ -81,12 +81,19 @@ void filedisplay(Context& c, const char* name) {
     head.push_back(static_cast<char>(ch));
   platform::Utf8Keys decoder;
   decoder.look_ahead(head, ch == -1);
+  // The keys of a few hundred bytes are shown at a time: a stop still ends the reading at
+  // the next byte, and what was read before it is shown.
   std::string keys, latin;
-  auto put = [&](int byte) {
+  constexpr std::size_t batch = 512;
+  auto flush = [&] {
+    show(c, keys, latin);
     keys.clear();
     latin.clear();
+  };
+  auto put = [&](int byte) {
     decoder.put(static_cast<unsigned char>(byte), keys, &latin);
-    show(c, keys, latin);
+    if (keys.size() >= batch) [[unlikely]]
+      flush();
   };
   bool stopped = false;
   for (std::size_t i = 0; i < head.size(); ++i) {
@@ -100,10 +107,8 @@ void filedisplay(Context& c, const char* name) {
     while (!platform::stop_requested() && !platform::break_requested() &&
            (ch = dos::fgetc(fp1)) != -1)
       put(ch);
-  keys.clear();
-  latin.clear();
   decoder.finish(keys, &latin);
-  show(c, keys, latin);
+  flush();
   dos::fclose(fp1);
   fp1 = nullptr;
 }

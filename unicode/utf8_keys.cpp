@@ -55,7 +55,7 @@ void Utf8Keys::keys(std::string& out, std::string_view text) {
   if (latin_) latin_->append(text.size(), '\0');
 }
 
-void Utf8Keys::put(unsigned char byte, std::string& out, std::string* latin) {
+void Utf8Keys::put_any(unsigned char byte, std::string& out, std::string* latin) {
   latin_ = latin;
   if (mode_ == Mode::bytes) {
     keys(out, std::string_view(reinterpret_cast<const char*>(&byte), 1));

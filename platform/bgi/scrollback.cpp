@@ -230,22 +230,24 @@ void TextShadow::after_push() {
     prune_at_ = min_prune;
     return;
   }
-  // What lies above what is kept by now goes from the list at once.
+  // What lies above what is kept by now goes from the list at once: its start, up to the
+  // first thing that stays (told in order, nearly everything after that stays too, and what
+  // does not is passed over when it is worked in).
   const std::size_t last = last_scroll(log_);
-  std::string text;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < log_.size(); ++i) {
-    Op op = log_[i];
-    if (i < last && (op.kind == Op::scrolled || op.reach() <= keep_from_)) continue;
-    if (op.kind == Op::cells) {
-      const auto at = static_cast<std::uint32_t>(text.size());
-      text.append(text_, op.code, op.length);
-      op.code = at;
-    }
-    log_[kept++] = op;
+  std::size_t gone = 0;
+  while (gone < last && (log_[gone].kind == Op::scrolled || log_[gone].reach() <= keep_from_)) ++gone;
+  log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(gone));
+  // The cells' text is made compact only now and then.
+  if (text_.size() > 4 * min_prune * longest_character) {
+    std::string text;
+    for (Op& op : log_)
+      if (op.kind == Op::cells) {
+        const auto at = static_cast<std::uint32_t>(text.size());
+        text.append(text_, op.code, op.length);
+        op.code = at;
+      }
+    text_.swap(text);
   }
-  log_.resize(kept);
-  text_.swap(text);
   if (log_.size() > max_log / 2) {
     work_in();
     prune_at_ = min_prune;
