@@ -26,9 +26,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION shells)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# SDL2 is loaded when the window opens (platform/sdl/sdl_library.h), so the binary does not
-# name it and dpkg-shlibdeps cannot find it; the window needs 2.0.18 (SDL_GetTicks64).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.18)")
+# SDL2 is loaded when the window opens (platform/sdl/sdl_library.h), chafa, termkey and
+# terminfo when a terminal is taken over (platform/terminal/terminal_libraries.h), libvterm
+# at the first command and HarfBuzz and FreeType at a command's first Devanagari, so the
+# binary names none of them and dpkg-shlibdeps cannot find them; the window needs 2.0.18
+# (SDL_GetTicks64), the others the releases they were built and tested with.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libsdl2-2.0-0 (>= 2.0.18), libchafa0 (>= 1.12), libtermkey1 (>= 0.22), libtinfo6, libvterm0 (>= 0.1), libharfbuzz0b (>= 2.6), libfreetype6 (>= 2.10)")
 # Devanagari in a command's output is drawn with Noto Sans Devanagari; without it, with the
 # shell's glyphs.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-noto-core)

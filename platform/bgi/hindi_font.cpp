@@ -1,14 +1,12 @@
 #include "platform/bgi/hindi_font.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include <hb-ft.h>
-#include <hb.h>
-
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <vector>
+
+#include "platform/bgi/font_libraries.h"
 
 namespace platform {
 
@@ -104,6 +102,12 @@ HindiFont* HindiFont::for_rows(int cell_height) {
   if (missing) return nullptr;
   auto found = fonts.find(cell_height);
   if (found != fonts.end()) return found->second.get();
+  if (std::string why; !load_font_libraries(why)) {
+    std::fprintf(stderr, "zarvik: %s; drawing it with the shell's glyphs\n",
+                 why.c_str());
+    missing = true;
+    return nullptr;
+  }
   auto impl = std::make_unique<Impl>();
   impl->cell_height = cell_height;
   impl->row = fit(cell_height);

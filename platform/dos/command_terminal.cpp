@@ -1,15 +1,15 @@
 #include "platform/dos/command_terminal.h"
 
-#include <vterm.h>
-
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/backend/backend.h"
 #include "platform/bgi/palette.h"
 #include "platform/bgi/screen.h"
+#include "platform/dos/vterm_library.h"
 
 namespace dos {
 
@@ -250,6 +250,7 @@ struct CommandTerminal::State {
 };
 
 CommandTerminal::CommandTerminal() : state_(std::make_unique<State>()) {
+  if (std::string why; !load_vterm(why)) throw std::runtime_error(why);
   State& s = *state_;
   const platform::Geometry g = platform::geometry(s.screen.adapter);
   s.rows = g.text_rows;

@@ -28,6 +28,7 @@
 #include "platform/bgi/screen.h"
 #include "platform/dos/command_terminal.h"
 #include "platform/dos/console.h"
+#include "platform/dos/vterm_library.h"
 
 namespace dos {
 
@@ -270,6 +271,18 @@ Read read_output(int master, const Output& out) {
   return Read::closed;  // EIO: nobody holds the terminal any more
 }
 
+// libvterm for the command's terminal, loaded at the first command in graphics mode; without
+// it the command prints through the console as before graphics, and why is said once.
+bool terminal_library_loaded() {
+  std::string why;
+  if (load_vterm(why)) return true;
+  static bool said = false;
+  if (!said)
+    std::fprintf(stderr, "zarvik: %s; commands print as plain text instead\n", why.c_str());
+  said = true;
+  return false;
+}
+
 // Waits up to `timeout_ms` for output and shows what came.
 Read show_output(int master, int timeout_ms, const Output& out) {
   pollfd p = {master, POLLIN, 0};
@@ -283,7 +296,7 @@ int run_command(const char* line) {
   std::fflush(stdout);
 
   const bool headless = platform::settings().video == platform::Video::headless;
-  const bool emulated = platform::screen().graphics;
+  const bool emulated = platform::screen().graphics && terminal_library_loaded();
   std::vector<std::string> env = command_environment(emulated);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());

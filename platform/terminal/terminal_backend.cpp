@@ -15,6 +15,7 @@
 #include "platform/bgi/screen.h"
 #include "platform/backend/settings.h"
 #include "platform/backend/stop.h"
+#include "platform/terminal/terminal_libraries.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/bgi/text_picture.h"
 
@@ -90,6 +91,7 @@ bool TerminalBackend::take_terminal() {
     error_ = "standard output is not a terminal";
     return false;
   }
+  if (!load_terminal_libraries(error_)) return false;
   ChafaTermDb* db = chafa_term_db_get_default();
   ChafaTermInfo* info = chafa_term_db_detect(db, environ);
   const Mode mode = choose_mode(info);

@@ -1,7 +1,7 @@
 #include "platform/terminal/terminal_caps.h"
 
 // terminfo's header defines a macro for every capability's name; nothing else is here.
-#include <term.h>
+#include "platform/terminal/terminfo_library.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -22,14 +22,13 @@ bool starts_with(const char* s, const char* prefix) {
 int terminfo_colours(const char* term, int fd, bool& alternate_screen) {
   alternate_screen = true;
   if (!term || !*term) return -2;
+  require_terminal_libraries();
   int error = 0;
   if (setupterm(term, fd, &error) != 0 || error != 1) return -2;  // 0 is OK
   const int colours = tigetnum(const_cast<char*>("colors"));
   const char* smcup = tigetstr(const_cast<char*>("smcup"));
   alternate_screen = smcup != nullptr && smcup != reinterpret_cast<char*>(-1) && *smcup;
-  TERMINAL* loaded = cur_term;
-  set_curterm(nullptr);
-  del_curterm(loaded);
+  del_curterm(set_curterm(nullptr));
   return colours < 0 ? -1 : colours;
 }
 

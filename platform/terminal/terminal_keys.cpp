@@ -1,5 +1,7 @@
 #include "platform/terminal/terminal_keys.h"
 
+#include "platform/terminal/terminal_libraries.h"
+
 #include "platform/backend/pc_keys.h"
 #include "unicode/typed_text.h"
 
@@ -53,11 +55,16 @@ int continuation_bytes(unsigned char b) {
 // A control sequence longer than this is no key (libtermkey's own limit is its buffer).
 constexpr std::size_t longest_csi = 64;
 
+// libtermkey's decoder for `term`, the library loaded first if the backend has not yet.
+TermKey* new_decoder(const char* term) {
+  require_terminal_libraries();
+  return termkey_new_abstract(term && *term ? term : "xterm",
+                              TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_CONVERTKP);
+}
+
 }  // namespace
 
-KeyDecoder::KeyDecoder(const char* term)
-    : tk_(termkey_new_abstract(term && *term ? term : "xterm",
-                               TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_CONVERTKP)) {
+KeyDecoder::KeyDecoder(const char* term) : tk_(new_decoder(term)) {
   termkey_set_buffer_size(tk_, 4096);
   // Del is Backspace on most keyboards' terminals; the Delete key has its own sequence.
   termkey_set_canonflags(tk_, termkey_get_canonflags(tk_) | TERMKEY_CANON_DELBS);

@@ -1,5 +1,7 @@
 #include "platform/terminal/terminal_picture.h"
 
+#include "platform/terminal/terminal_libraries.h"
+
 #include <glib.h>
 #include <zlib.h>
 
@@ -184,6 +186,7 @@ void resample(const std::uint8_t* const* rows, int width, int height,
 
 Painter::Painter(Mode mode, ChafaTermInfo* info, Capabilities caps)
     : mode_(mode), info_(info), caps_(caps) {
+  require_terminal_libraries();
   chafa_term_info_ref(info_);
   for (int i = 0; i < 16; ++i) feed_[i] = rgba(palette[i]);
   if (mode_ == Mode::sixel) calibrate_sixel();

@@ -20,7 +20,8 @@ for f in "${installed_files[@]}"; do
   grep -qx "./usr/$f" <<<"$listing" || fail "the package lacks /usr/$f"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libsdl2-2.0-0 libpng16-16 libc6; do
+for library in libsdl2-2.0-0 libchafa0 libtermkey1 libtinfo6 libvterm0 libharfbuzz0b libfreetype6 \
+    libpng16-16 libc6; do
   grep -q "\b$library\b" <<<"$depends" || fail "Depends ($depends) lacks $library"
 done
 
