@@ -1,6 +1,7 @@
 // LIKHO: writes a new text file from typed keys, one file line per screen line.
 #include "commands/commands.h"
 #include "glyph/glyph.h"
+#include "glyph/preedit.h"
 #include "platform/bgi/bgi.h"
 #include "platform/dos/console.h"
 #include "platform/dos/textfile.h"
@@ -56,6 +57,7 @@ void likho(Context& c) {
         dos::fputc(10, fp1) == EOF || dos::fflush(fp1) == EOF)
       lost = true;
   };
+  glyph::typing_at(*c.x, *c.y);
   int i = dos::getch();
   while (i != escape) {
     if (i == extended) {
@@ -72,6 +74,7 @@ void likho(Context& c) {
       drawchar(c.x, c.y, static_cast<std::uint8_t>(i));
       if (*c.x >= line_end_x || i == enter) end_line();
     }
+    glyph::typing_at(*c.x, *c.y);
     i = dos::getch();
   }
   buf[cp] = 0;

@@ -8,6 +8,7 @@
 
 #include "commands/commands.h"
 #include "glyph/glyph.h"
+#include "glyph/preedit.h"
 #include "platform/bgi/bgi.h"
 #include "platform/dos/console.h"
 #include "platform/dos/drives.h"
@@ -184,6 +185,7 @@ void promptloop(std::int16_t* x, std::int16_t* y) {
   makeprompt(urprompt);
   showprompt(x, y, urprompt);
   Line line{x, y, &start, urprompt, txt, &n};
+  glyph::typing_at(*x, *y);
   int i = dos::getch();
   while (i != escape) {
     const bool second_tab = tab_before;
@@ -243,6 +245,7 @@ void promptloop(std::int16_t* x, std::int16_t* y) {
         showprompt(x, y, urprompt);
       }
     }
+    glyph::typing_at(*x, *y);
     i = dos::getch();
   }
 }

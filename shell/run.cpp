@@ -6,6 +6,7 @@
 
 #include "glyph/console_hindi.h"
 #include "glyph/glyphcheck.h"
+#include "glyph/preedit.h"
 #include "glyph/record_index.h"
 #include "platform/bgi/bgi.h"
 #include "platform/dos/console.h"
@@ -79,6 +80,7 @@ int run_shell() {
   if (const std::string problem = glyph::check_glyph_file(fp); !problem.empty())
     std::fprintf(stderr, "zarvik: data.dat: %s\n", problem.c_str());
   glyph::show_devanagari_output();  // a command's Hindi output is drawn with these glyphs
+  glyph::show_preedit();            // and so is an input method's pending syllable
   x = 0;
   y = 0;
   bgi::cleardevice();

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "glyph/glyph.h"
+#include "glyph/preedit.h"
+#include "platform/backend/typing.h"
 #include "platform/backend/pc_keys.h"
 #include "platform/bgi/bgi.h"
 #include "platform/bgi/scrollback.h"
@@ -173,6 +175,23 @@ TEST_F(ShadowOfTheShell, HoldsThePromptTheTypedKeysAndConsoleOutputAcrossScrolls
   for (int i = 0; i < 100; ++i) dos::console_write("line\r\n", 6);
   EXPECT_GT(t.offset(), 1000);
   EXPECT_EQ(text(t, 0, 0, 640, 40), "\u091A:\\\\>\u0915\u093E\u092E\nhello");
+}
+
+// An input method's pending syllable is drawn in the shell's glyphs but is not typed: the
+// shadow keeps what was typed under it and beside it, and goes on taking what is typed.
+TEST_F(ShadowOfTheShell, KeepsNoPreeditDrawnOverTheText) {
+  bgi::set_recorder(nullptr);
+  std::int16_t cx = 0, cy = 0;
+  drawchar(&cx, &cy, 'K');
+  glyph::show_preedit();
+  const std::uint64_t before = platform::screen().changes;
+  platform::preedit_drawer()(0, 0, "Ma");  // over the K and past it
+  EXPECT_NE(platform::screen().changes, before);  // drawn
+  const platform::TextShadow& t = platform::screen().memory.shadow;
+  EXPECT_EQ(text(t, 0, 0, 640, 0), "\u0915");
+  drawchar(&cx, &cy, 'M');
+  EXPECT_EQ(text(t, 0, 0, 640, 0), "\u0915\u092E");
+  platform::set_preedit_drawer(nullptr);
 }
 
 }  // namespace

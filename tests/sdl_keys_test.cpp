@@ -9,26 +9,47 @@
 
 namespace {
 
-// One event of a press: a key-down with its modifiers, or the text input SDL sends after it.
+// One event of a press: a key-down with its modifiers, the text input SDL sends after it, or
+// an input method's pre-edit. `time` is the event's time stamp, `scan` the physical key.
 struct Ev {
   Uint32 type;
   SDL_Keycode sym;
   Uint16 mod;
   const char* utf8;
+  Uint32 time = 0;
+  SDL_Scancode scan = SDL_SCANCODE_UNKNOWN;
 };
-Ev down(SDL_Keycode sym, Uint16 mod = KMOD_NONE) { return {SDL_KEYDOWN, sym, mod, ""}; }
+Ev down(SDL_Keycode sym, Uint16 mod = KMOD_NONE, SDL_Scancode scan = SDL_SCANCODE_UNKNOWN) {
+  return {SDL_KEYDOWN, sym, mod, "", 0, scan};
+}
 Ev up(SDL_Keycode sym, Uint16 mod = KMOD_NONE) { return {SDL_KEYUP, sym, mod, ""}; }
 Ev text(const char* utf8) { return {SDL_TEXTINPUT, SDLK_UNKNOWN, KMOD_NONE, utf8}; }
+// A press at `time`, and text at `time`, as SDL stamps the text of a press and a commit.
+Ev down_at(Uint32 time, SDL_Keycode sym, Uint16 mod = KMOD_NONE,
+           SDL_Scancode scan = SDL_SCANCODE_UNKNOWN) {
+  return {SDL_KEYDOWN, sym, mod, "", time, scan};
+}
+Ev text_at(Uint32 time, const char* utf8) {
+  return {SDL_TEXTINPUT, SDLK_UNKNOWN, KMOD_NONE, utf8, time};
+}
+Ev edit(const char* utf8) { return {SDL_TEXTEDITING, SDLK_UNKNOWN, KMOD_NONE, utf8}; }
 
 SDL_Event event(const Ev& e) {
   SDL_Event ev{};
   if (e.type == SDL_TEXTINPUT) {
     ev.type = SDL_TEXTINPUT;
+    ev.text.timestamp = e.time;
     std::snprintf(ev.text.text, sizeof ev.text.text, "%s", e.utf8);
+  } else if (e.type == SDL_TEXTEDITING) {
+    ev.type = SDL_TEXTEDITING;
+    ev.edit.timestamp = e.time;
+    std::snprintf(ev.edit.text, sizeof ev.edit.text, "%s", e.utf8);
   } else {
     ev.type = e.type;
+    ev.key.timestamp = e.time;
     ev.key.keysym.sym = e.sym;
     ev.key.keysym.mod = e.mod;
+    ev.key.keysym.scancode = e.scan;
   }
   return ev;
 }
@@ -46,10 +67,16 @@ TEST_P(KeyMapping, GivesThePcCodes) {
   platform::sdl::KeyMapper mapper;
   std::deque<int> out;
   for (const Ev& e : c.events) mapper.translate(event(e), out);
+  mapper.settle(out);  // as the window does once it has read every waiting event
   EXPECT_EQ(std::vector<int>(out.begin(), out.end()), c.codes) << c.what;
 }
 
 constexpr Uint16 shift = KMOD_LSHIFT, ctrl = KMOD_LCTRL, alt = KMOD_LALT, num = KMOD_NUM;
+const char* const ka = "\xE0\xA4\x95";            // क
+const char* const ma = "\xE0\xA4\xAE";            // म
+const char* const la = "\xE0\xA4\xB2";            // ल
+const char* const la_h = "\xE0\xA4\xB2\xE0\xA5\x8D";  // ल्, as hi-itrans composes l
+const char* const nukta = "\xE0\xA4\xBC";         // ़
 
 INSTANTIATE_TEST_SUITE_P(
     Presses, KeyMapping,
@@ -143,7 +170,165 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"letter with no key of its own", {text("\xE0\xA4\xB7")}, {130}},
         // A plain press after a key that blocked its text lets text through again.
         KeyCase{"text after Ctrl", {down(SDLK_a, ctrl), down(SDLK_b), text("b")}, {1, 'b'}},
-        KeyCase{"modifier alone", {down(SDLK_LSHIFT, shift)}, {}}));
+        KeyCase{"modifier alone", {down(SDLK_LSHIFT, shift)}, {}},
+        // Text with no press of its own (a commit, a key an on-screen keyboard or xdotool
+        // maps for the moment) is never the text of the press before.
+        KeyCase{"tool's letter after Enter", {down_at(1, SDLK_RETURN), text_at(1, ka)}, {13, 'K'}},
+        KeyCase{"tool's letter after Backspace", {down(SDLK_BACKSPACE), text(ka)}, {8, 'K'}},
+        KeyCase{"tool's letter after Tab", {down(SDLK_TAB), text(ka)}, {9, 'K'}},
+        KeyCase{"commit right after Ctrl+A", {down_at(1, SDLK_a, ctrl), text_at(1, ka)}, {1, 'K'}},
+        KeyCase{"text of Alt+A stamped a tick later",
+                {down_at(1, SDLK_a, alt), text_at(2, "a")}, {0, 30}},
+        KeyCase{"commit long after Alt+A", {down_at(1, SDLK_a, alt), text_at(400, ka)},
+                {0, 30, 'K'}},
+        KeyCase{"Ctrl+K with a syllable pending commits it first",
+                {edit(la_h), down_at(5, SDLK_k, ctrl), text_at(5, la), edit("")}, {'L', 11}},
+        KeyCase{"commit after Alt+A and its text",
+                {down_at(1, SDLK_a, alt), text_at(1, "a"), text_at(1, ka)}, {0, 30, 'K'}},
+        KeyCase{"commit after a key-up", {down_at(1, SDLK_a, ctrl), up(SDLK_a), text_at(1, ka)},
+                {1, 'K'}},
+        // InScript: shortcuts by the physical key, whose letter is Devanagari.
+        KeyCase{"InScript Ctrl+K", {down_at(1, 0x915, ctrl, SDL_SCANCODE_K), text_at(1, ka)}, {11}},
+        KeyCase{"InScript Ctrl+C", {down_at(1, 0x92E, ctrl, SDL_SCANCODE_C), text_at(1, ma)}, {3}},
+        KeyCase{"InScript Ctrl+[", {down(0x921, ctrl, SDL_SCANCODE_LEFTBRACKET)}, {27}},
+        KeyCase{"InScript Alt+K", {down_at(1, 0x915, alt, SDL_SCANCODE_K), text_at(1, ka)},
+                {0, 37}},
+        KeyCase{"InScript digit", {down_at(1, SDLK_1, 0, SDL_SCANCODE_1), text_at(1, "\xE0\xA5\xA7")},
+                {'1'}},
+        KeyCase{"Devanagari digits", {text("\xE0\xA5\xA6\xE0\xA5\xAF")}, {'0', '9'}},
+        // A nukta or sign on its own joins the letter before where the chart has both.
+        KeyCase{"InScript nukta", {down(0x915), text(ka), down(0x93C), text(nukta)}, {'Q'}},
+        KeyCase{"nukta after a word", {text("\xE0\xA4\xAE\xE0\xA4\x95"), text(nukta)},
+                {'M', 'Q'}},
+        KeyCase{"nukta with no nukta letter", {text(ma), text(nukta)}, {'M'}},
+        KeyCase{"nukta alone", {text(nukta)}, {}},
+        KeyCase{"nukta after a Latin letter", {text("k"), text(nukta)}, {'k'}},
+        KeyCase{"vowel sign stays a key", {text(ka), text("\xE0\xA4\xBF")}, {'K', 'i'}},
+        // Input methods: a press let through with a syllable pending waits for its commit.
+        KeyCase{"IBus: space commits",
+                {edit(la_h), down_at(5, SDLK_SPACE), text_at(5, " "), edit(""), edit(la_h),
+                 edit(""), text_at(5, la), edit("")},
+                {'L', ' '}},
+        KeyCase{"fcitx5: space commits",
+                {edit(la_h), down_at(5, SDLK_SPACE), text_at(5, " "), text_at(5, la), edit("")},
+                {'L', ' '}},
+        KeyCase{"Enter commits first",
+                {edit(la_h), down_at(5, SDLK_RETURN), edit(""), text_at(5, la), edit("")},
+                {'L', 13}},
+        KeyCase{"Escape commits first",
+                {edit(ka), down_at(5, SDLK_ESCAPE), text_at(5, ka), edit("")}, {'K', 27}},
+        KeyCase{"presses behind the held one keep their order",
+                {edit(la_h), down_at(5, SDLK_SPACE), text_at(5, " "), down_at(6, SDLK_b),
+                 text_at(6, "b"), text_at(6, la), edit(""), down_at(7, SDLK_c), text_at(7, "c")},
+                {'L', ' ', 'b', 'c'}},
+        KeyCase{"the pre-edit behind the press, read with it",
+                {edit(ka), text_at(1, ka), edit(""), down_at(5, SDLK_SPACE), text_at(5, " "),
+                 edit(la_h), text_at(5, la), edit("")},
+                {'K', 'L', ' '}},
+        KeyCase{"a commit of an earlier letter does not let the space go",
+                {edit(ka), down_at(5, SDLK_SPACE), text_at(5, " "), edit(la_h), text_at(5, ka),
+                 edit(la_h), edit(""), edit(la_h), edit(""), text_at(5, la), edit("")},
+                {'K', 'L', ' '}},
+        KeyCase{"fcitx5: a commit of an earlier letter, then the space's",
+                {edit(ka), down_at(5, SDLK_SPACE), text_at(5, " "), text_at(5, ka), edit(la_h),
+                 text_at(5, la), edit("")},
+                {'K', 'L', ' '}},
+        KeyCase{"with an input method about, Enter waits for the commits read with it",
+                {edit(ka), text_at(1, ka), edit(""), down_at(5, SDLK_RETURN), text_at(5, ma)},
+                {'K', 'M', 13}},
+        KeyCase{"a committed word with no pre-edit", {edit(""), text(ma), down(SDLK_SPACE), text(" ")},
+                {'M', ' '}},
+        // An engine that commits every key at once (hi-phonetic) never shows a pre-edit; a
+        // space read together with the letters before it still follows them.
+        KeyCase{"engine with no pre-edit: the space follows the word read with it",
+                {edit(""), down_at(5, SDLK_SPACE), text_at(5, " "), text_at(5, ka),
+                 text_at(5, "\xE0\xA4\xBE"), text_at(5, ma), edit("")},
+                {'K', 'a', 'M', ' '}},
+        // A press read behind the input method's events is of the next reading: the presses
+        // held before it go first, then it waits for the commits read with it.
+        KeyCase{"a press of the next reading",
+                {edit(""), down_at(5, SDLK_SPACE), text_at(5, " "), text_at(5, ka),
+                 down_at(9, SDLK_RETURN), text_at(9, ma)},
+                {'K', ' ', 'M', 13}},
+        // Enter read with keys typed after it: its syllable's commit before it, the syllable
+        // begun after it left pending.
+        KeyCase{"Enter, then a syllable begun behind it",
+                {edit(la_h), down_at(5, SDLK_RETURN), edit(""), text_at(5, la), edit(ka)},
+                {'L', 13}}));
+
+std::vector<int> typed(platform::sdl::KeyMapper& mapper, const std::vector<Ev>& events,
+                       std::deque<int>& out) {
+  for (const Ev& e : events) mapper.translate(event(e), out);
+  return {out.begin(), out.end()};
+}
+
+// A nukta whose letter the shell has already read: the letter is rubbed out with Backspace
+// and the nukta letter typed, at the prompt as in LIKHO.
+TEST(KeyMapping, NuktaAfterALetterAlreadyReadRubsItOut) {
+  platform::sdl::KeyMapper mapper;
+  std::deque<int> out;
+  EXPECT_EQ(typed(mapper, {text(ka)}, out), std::vector<int>({'K'}));
+  out.clear();  // the shell took it
+  EXPECT_EQ(typed(mapper, {text(nukta)}, out), std::vector<int>({8, 'Q'}));
+  out.clear();
+  // Anything typed between them keeps them apart.
+  EXPECT_EQ(typed(mapper, {text(ka), down(SDLK_RETURN), text(nukta)}, out),
+            std::vector<int>({'K', 13}));
+}
+
+// An input method that lets Enter or Escape through with a syllable pending and never
+// commits it: once the wait is over the syllable is typed first, then the key; a press that
+// is no Enter or Escape only waits.
+TEST(KeyMapping, HeldPressesGoWhenNoCommitComes) {
+  using platform::sdl::commit_wait_ms;
+  platform::sdl::KeyMapper mapper;
+  std::deque<int> out;
+  typed(mapper, {edit(ka), down_at(100, SDLK_RETURN), edit("")}, out);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(mapper.deadline(), 100 + commit_wait_ms);
+  EXPECT_FALSE(mapper.expire(100 + commit_wait_ms - 1, out));
+  EXPECT_TRUE(out.empty());
+  EXPECT_TRUE(mapper.expire(100 + commit_wait_ms, out));
+  EXPECT_EQ(std::vector<int>(out.begin(), out.end()), std::vector<int>({'K', 13}));
+  EXPECT_EQ(mapper.deadline(), 0u);
+  EXPECT_TRUE(mapper.preedit().empty());
+
+  out.clear();
+  typed(mapper, {edit(ka), down_at(200, SDLK_UP)}, out);
+  EXPECT_FALSE(mapper.expire(200 + commit_wait_ms, out));
+  EXPECT_EQ(std::vector<int>(out.begin(), out.end()), std::vector<int>({0, 72}));
+  EXPECT_EQ(mapper.preedit(), ka);  // still the input method's
+}
+
+// "Press any key" with a syllable pending: the press that began it is the key.
+TEST(KeyMapping, APreeditTakenAsTheKeyThatMadeIt) {
+  platform::sdl::KeyMapper mapper;
+  std::deque<int> out;
+  EXPECT_EQ(mapper.take_preedit(10), -1);
+  typed(mapper, {edit("\xE0\xA4\x85")}, out);  // अ, as hi-itrans composes a
+  EXPECT_EQ(mapper.take_preedit(10), 'A');
+  EXPECT_TRUE(mapper.preedit().empty());
+  // The input method, told to let go, commits it: that is dropped, later text is not.
+  EXPECT_EQ(typed(mapper, {text_at(12, "\xE0\xA4\x85"), text_at(20, "\xE0\xA4\x85")}, out),
+            std::vector<int>({'A'}));
+  out.clear();
+  typed(mapper, {edit(la_h)}, out);
+  EXPECT_EQ(mapper.take_preedit(100), 'L');
+  EXPECT_EQ(typed(mapper, {text_at(100 + platform::sdl::commit_wait_ms + 1, la_h)}, out),
+            std::vector<int>({'L', 'h'}));  // too late to be that commit
+}
+
+// A press the window took for itself (Ctrl+Shift+V on InScript sends the layout's letter
+// as text too): that text is dropped, the next press's is not.
+TEST(KeyMapping, TextOfAPressTakenByTheWindowIsDropped) {
+  platform::sdl::KeyMapper mapper;
+  std::deque<int> out;
+  SDL_Event paste = event(down_at(3, 0x928, ctrl | shift, SDL_SCANCODE_V));
+  EXPECT_EQ(platform::sdl::latin_key(paste.key.keysym), SDLK_v);
+  mapper.taken(paste.key);
+  EXPECT_EQ(typed(mapper, {text_at(3, "\xE0\xA4\xA9"), down_at(4, 0x915), text_at(4, ka)}, out),
+            std::vector<int>({'K'}));
+}
 
 // A paste: Devanagari becomes its keys, ASCII stays, line ends become Enter, and what has
 // no key (another script, a control code that would end the line) is left out and counted.
@@ -176,11 +361,14 @@ TEST(KeyMapping, CtrlBreakAlwaysAndCtrlCDuringADisplayAreBreaks) {
       {"Ctrl+C elsewhere is the key", SDLK_c, ctrl, false, false},
       {"Ctrl+Shift+C", SDLK_c, ctrl | shift, true, false},
       {"C at a display", SDLK_c, KMOD_NONE, true, false},
+      {"InScript Ctrl+C at a display", 0x92E, ctrl, true, true},
+      {"InScript Ctrl+Break", SDLK_PAUSE, ctrl, false, true},
   };
   for (const auto& c : cases) {
     SDL_Keysym key{};
     key.sym = c.sym;
     key.mod = c.mod;
+    key.scancode = c.sym == 0x92E ? SDL_SCANCODE_C : SDL_SCANCODE_UNKNOWN;
     EXPECT_EQ(platform::sdl::is_break(key, c.displaying), c.is_break) << c.what;
   }
 }

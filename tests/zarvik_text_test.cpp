@@ -201,6 +201,14 @@ TEST(ZarvikText, CoveredUnicodeComesBackInFormC) {
   }
 }
 
+// The shell has one kind of digit: ०-९ are read as 0-9 (and written back as 0-9).
+TEST(ZarvikText, DevanagariDigitsAreTheDigits) {
+  const ztext::FromUnicode r = converter().from_unicode(utf8_encode(U"सन १९४७, ०१२३४५६७८९"));
+  EXPECT_EQ(r.keys, "SN 1947, 0123456789");
+  EXPECT_EQ(r.placeholders, 0u);
+  EXPECT_EQ(converter().to_unicode(r.keys), utf8_encode(U"सन 1947, 0123456789"));
+}
+
 TEST(ZarvikText, WhatHasNoKeyBecomesACountedPlaceholder) {
   struct Case {
     std::string in;

@@ -10,6 +10,7 @@ namespace {
 
 constexpr char32_t virama = 0x094D, nukta = 0x093C, bom = 0xFEFF;
 constexpr char32_t selector_first = 0xFE00, selector_last = 0xFE0F;
+constexpr char32_t devanagari_zero = 0x0966;  // ० ; ९ is U+096F
 constexpr char32_t not_utf8 = 0xFFFFFFFF;  // stands for one byte that is not UTF-8
 
 struct Decomposition {
@@ -351,6 +352,9 @@ std::size_t Converter::append_keys(std::string_view utf8, std::string& out,
     }
     if (c < 0x80 && !key_[c]) {
       tokens.push_back(-1 - static_cast<int>(c));
+    } else if (c >= devanagari_zero && c <= devanagari_zero + 9) {
+      // The shell has one kind of digit: the Devanagari digits are typed as 0-9.
+      tokens.push_back(-1 - static_cast<int>('0' + (c - devanagari_zero)));
     } else if (c >= raw_base + 0x80 && c <= raw_base + 0xFF && !key_[c - raw_base]) {
       tokens.push_back(-1 - static_cast<int>(c - raw_base));
     } else {

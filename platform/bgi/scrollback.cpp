@@ -148,6 +148,7 @@ void TextShadow::glyph_now(std::int64_t top, int x, int advance, int height,
 }
 
 void TextShadow::cells(int x, int y, int width, int height, std::string_view utf8) {
+  if (held_) return;
   const auto at = static_cast<std::uint32_t>(text_.size());
   text_ += utf8;
   push({y + offset_, x, width, height, at, static_cast<std::uint32_t>(utf8.size()), Op::cells});

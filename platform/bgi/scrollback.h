@@ -68,7 +68,7 @@ class TextShadow {
   // drawn without advance (a sign on the glyph before) joins the item it is drawn against;
   // a blank or a control code only covers what was there.
   void glyph(int x, int y, int advance, int height, std::uint8_t code) {
-    push({y + offset_, x, advance, height, code, 0, Op::glyph});
+    if (!held_) push({y + offset_, x, advance, height, code, 0, Op::glyph});
   }
   // A console cell run: `cells` cells of `cell_width` from pixel (x, y), showing `utf8`
   // (empty or a space: a blank).
@@ -81,6 +81,10 @@ class TextShadow {
   void clear_screen(int height) { push({offset_, 0, 0, height, 0, 0, Op::clear}); }
   // The picture scrolled up by `count` rows; what lies above `keep_from` (a line row) goes.
   void scrolled(int count, std::int64_t keep_from);
+
+  // While held, glyphs and cells drawn are not recorded: a picture drawn for a moment only
+  // (an input method's pending syllable) is no text of the screen's.
+  void hold(bool held) { held_ = held; }
 
   std::int64_t offset() const { return offset_; }  // scrolled(): line row of screen row 0
   const Rows& rows() const {
@@ -129,6 +133,7 @@ class TextShadow {
   std::int64_t offset_ = 0;
   std::int64_t keep_from_ = INT64_MIN;  // the latest scrolled()'s
   bool defer_ = true;
+  bool held_ = false;
   static constexpr std::size_t min_prune = 4096, max_log = 1 << 17;
   std::size_t prune_at_ = min_prune;
   std::int64_t pruned_offset_ = 0;  // offset_ when the list was last pruned

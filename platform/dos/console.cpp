@@ -8,6 +8,7 @@
 #include "platform/backend/backend.h"
 #include "platform/bgi/screen.h"
 #include "platform/backend/stop.h"
+#include "platform/backend/typing.h"
 
 namespace dos {
 
@@ -132,8 +133,12 @@ int getch() {
   // A break that no display took belongs to nothing.
   platform::clear_break();
   // Stopping: Escape, again and again, whatever is typed.
-  if (platform::stop_requested()) return 27;
+  if (platform::stop_requested()) {
+    platform::clear_typing_point();
+    return 27;
+  }
   const int key = platform::backend().wait_key();
+  platform::clear_typing_point();  // set for one key wait only
   return platform::stop_requested() ? 27 : key;
 }
 

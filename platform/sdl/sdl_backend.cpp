@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "platform/bgi/palette.h"
@@ -19,6 +20,8 @@
 #include "platform/sdl/sdl_icon.h"
 #include "platform/backend/stop.h"
 #include "platform/bgi/text_picture.h"
+#include "platform/backend/typing.h"
+#include "unicode/typed_text.h"
 #include "platform/backend/scaled_picture.h"
 #include "platform/sdl/x11_selection.h"
 
@@ -231,11 +234,22 @@ int SdlBackend::wait_key() {
     }
     // Closed or stopping: Escape again and again.
     if (state_ == State::closed || stop_requested()) return 27;
+    // A "press any key" (no typing point): a press the input method keeps for a syllable
+    // is the key, and that syllable is dropped, since nothing would ever show it.
+    if (!typing_point().set && !mapper_.preedit().empty()) {
+      const int code = mapper_.take_preedit(SDL_GetTicks());
+      forget_composition();
+      dirty_ = true;
+      return code;
+    }
     if (needs_present()) present();
-    // In text mode wake up in time to blink the cursor; during a flash, to end it.
+    // In text mode wake up in time to blink the cursor; during a flash, to end it; with
+    // presses held behind a pre-edit, to let them go.
     int timeout = screen().graphics ? stop_look_ms : static_cast<int>(blink_ms / 2);
     if (const std::uint64_t now = SDL_GetTicks64(); now < flash_until_)
       timeout = std::min(timeout, static_cast<int>(flash_until_ - now) + 1);
+    if (const std::uint32_t due = mapper_.deadline(); due != 0)
+      timeout = std::min(timeout, std::max(1, static_cast<int>(due - SDL_GetTicks()) + 1));
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, timeout) && !notice_lost_display()) handle(e);
   }
@@ -252,7 +266,8 @@ int SdlBackend::poll_key() {
 }
 
 void SdlBackend::tick() {
-  if (state_ != State::open) return;
+  // Drawing the pre-edit into the picture ticks too; that present is already under way.
+  if (state_ != State::open || drawing_preedit_) return;
   const std::uint64_t now = SDL_GetTicks64();
   if (now - last_pump_ < frame_ms) return;
   last_pump_ = now;
@@ -275,6 +290,11 @@ void SdlBackend::pump() {
     notice_lost_display();
   }
   notice_lost_display();
+  if (state_ == State::open) mapper_.settle(keys_);
+  if (state_ == State::open && mapper_.expire(SDL_GetTicks(), keys_)) {
+    forget_composition();  // its syllable is typed: the input method's copy goes
+    dirty_ = true;
+  }
 }
 
 bool SdlBackend::notice_lost_display() {
@@ -291,12 +311,15 @@ void SdlBackend::handle(const SDL_Event& e) {
       if (state_ != State::open) break;
       if (window_key(e.key.keysym)) break;
       if (is_break(e.key.keysym, displaying())) {
+        mapper_.taken(e.key);
         request_break();
         break;
       }
       // Ctrl+Shift+V pastes, as in a terminal; Ctrl+V alone stays the control code 22.
-      if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) &&
+      // The V key is found by its place, so a Devanagari layout pastes too.
+      if (latin_key(e.key.keysym) == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) &&
           (e.key.keysym.mod & KMOD_SHIFT) && !(e.key.keysym.mod & KMOD_ALT)) {
+        mapper_.taken(e.key);
         paste(false);
         break;
       }
@@ -311,6 +334,12 @@ void SdlBackend::handle(const SDL_Event& e) {
         const std::size_t before = keys_.size();
         mapper_.translate(e, keys_);
         view_keys(before);
+      }
+      break;
+    case SDL_TEXTEDITING:
+      if (state_ == State::open) {
+        mapper_.translate(e, keys_);
+        dirty_ = true;  // the pre-edit is drawn anew
       }
       break;
     case SDL_MOUSEBUTTONDOWN:
@@ -442,6 +471,32 @@ void SdlBackend::close_window() {
   request_stop();
 }
 
+// The input method lets go of the syllable it composes. SDL's X11 driver has no call that
+// clears a composition (SDL_ClearComposition does nothing there); text input stopped and
+// started again resets the input method's context, which m17n answers with a commit.
+void SdlBackend::forget_composition() {
+  SDL_StopTextInput();
+  SDL_StartTextInput();
+  input_rect_ = {-1, -1, 0, 0};  // told again at the next present
+}
+
+// The input method's candidate window goes beside the typing point: its rectangle in
+// window pixels, told to SDL when it moves.
+void SdlBackend::place_text_input(const Placement& at, int width, int height) {
+  const TypingPoint& point = typing_point();
+  if (!point.set || width <= 0 || height <= 0) return;
+  SDL_Rect rect;
+  rect.x = at.x + point.x * at.width / width;
+  rect.y = at.y + point.y * at.height / height;
+  rect.w = std::max(1, at.width / width * 8);
+  rect.h = std::max(1, point.line_height * at.height / height);
+  if (rect.x == input_rect_.x && rect.y == input_rect_.y && rect.w == input_rect_.w &&
+      rect.h == input_rect_.h)
+    return;
+  input_rect_ = rect;
+  SDL_SetTextInputRect(&rect);
+}
+
 bool SdlBackend::needs_present() const {
   const Screen& s = screen();
   return dirty_ || s.changes != shown_changes_ || s.graphics != shown_graphics_ ||
@@ -451,7 +506,7 @@ bool SdlBackend::needs_present() const {
 void SdlBackend::draw_text_grid(bool cursor) { draw_text_picture(screen(), cursor, text_pixels_); }
 
 void SdlBackend::present() {
-  const Screen& s = screen();
+  Screen& s = screen();
   const bool cursor = cursor_phase();
   shown_changes_ = s.changes;
   shown_graphics_ = s.graphics;
@@ -466,6 +521,21 @@ void SdlBackend::present() {
   // Source rows: the framebuffer in graphics mode, the drawn text grid otherwise.
   static thread_local std::vector<const std::uint8_t*> rows;
   int width, height;
+  // The input method's syllable, drawn into the picture for this present only: the
+  // framebuffer is put back afterwards, so it is gone once it commits or is cancelled.
+  const TypingPoint& point = typing_point();
+  const bool preedit = s.graphics && s.framebuffer.width() > 0 && point.set &&
+                       !mapper_.preedit().empty() && preedit_drawer();
+  const std::uint64_t changes = s.changes;
+  if (preedit) {
+    const int w = s.framebuffer.width(), h = s.framebuffer.height();
+    preedit_saved_.resize(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(&preedit_saved_[static_cast<std::size_t>(y) * w], s.framebuffer.row(y), w);
+    drawing_preedit_ = true;
+    preedit_drawer()(point.x, point.y, keys_from_text(mapper_.preedit()).keys);
+    drawing_preedit_ = false;
+  }
   if (s.graphics && s.framebuffer.width() > 0) {
     width = s.framebuffer.width();
     height = s.framebuffer.height();
@@ -514,6 +584,13 @@ void SdlBackend::present() {
   draw_scaled(rows.data(), width, height, colours, at,
               {static_cast<std::uint32_t*>(canvas->pixels), canvas->pitch, canvas->w, canvas->h});
   if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
+  if (preedit) {
+    const int w = s.framebuffer.width();
+    for (int y = 0; y < height; ++y)
+      std::memcpy(s.framebuffer.row(y), &preedit_saved_[static_cast<std::size_t>(y) * w], w);
+    s.changes = changes;
+  }
+  place_text_input(at, width, height);
   if (converted) {
     SDL_BlitSurface(converted, nullptr, surface, nullptr);
     SDL_FreeSurface(converted);

@@ -13,6 +13,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/headless_backend.h"
+#include "platform/backend/scaled_picture.h"
 #include "platform/sdl/sdl_keys.h"
 
 namespace platform::sdl {
@@ -62,6 +63,8 @@ class SdlBackend final : public Backend {
   bool shadow_point(int wx, int wy, int& x, std::int64_t& line) const;
   void select(const SDL_Event& e);    // a drag of the left button
   void draw_text_grid(bool cursor);  // the 80x25 grid into text_pixels_
+  void place_text_input(const Placement& at, int width, int height);
+  void forget_composition();
 
   State state_ = State::untried;
   std::string error_;         // why the window could not open
@@ -79,6 +82,9 @@ class SdlBackend final : public Backend {
   std::uint64_t last_pump_ = 0;
   std::uint64_t flash_until_ = 0;          // SDL_GetTicks64 at which the bell's flash ends
   bool shown_flash_ = false;
+  std::vector<std::uint8_t> preedit_saved_;  // the framebuffer under the drawn pre-edit
+  bool drawing_preedit_ = false;
+  SDL_Rect input_rect_ = {-1, -1, 0, 0};     // last told to SDL_SetTextInputRect
   unsigned long x11_window_ = 0;            // the X window's id; 0 when not on X11
   bool lost_ = false;                      // the display connection broke: no SDL call is safe
   bool selecting_ = false;                 // the left button is down on the picture

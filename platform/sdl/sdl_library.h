@@ -27,6 +27,7 @@ bool load_sdl(std::string& why);
   X(SDL_GetClipboardText) \
   X(SDL_GetError) \
   X(SDL_GetPrimarySelectionText) \
+  X(SDL_GetTicks) \
   X(SDL_GetTicks64) \
   X(SDL_GetWindowSize) \
   X(SDL_GetWindowSurface) \
@@ -40,9 +41,11 @@ bool load_sdl(std::string& why);
   X(SDL_SetClipboardText) \
   X(SDL_SetHint) \
   X(SDL_SetPrimarySelectionText) \
+  X(SDL_SetTextInputRect) \
   X(SDL_SetWindowIcon) \
   X(SDL_SetWindowMinimumSize) \
   X(SDL_StartTextInput) \
+  X(SDL_StopTextInput) \
   X(SDL_UnlockSurface) \
   X(SDL_UpdateWindowSurface) \
   X(SDL_UpperBlit) \
@@ -63,6 +66,7 @@ ZARVIK_SDL_FUNCTIONS(ZARVIK_SDL_POINTER)
 #define SDL_GetClipboardText zarvik_SDL_GetClipboardText
 #define SDL_GetError zarvik_SDL_GetError
 #define SDL_GetPrimarySelectionText zarvik_SDL_GetPrimarySelectionText
+#define SDL_GetTicks zarvik_SDL_GetTicks
 #define SDL_GetTicks64 zarvik_SDL_GetTicks64
 #define SDL_GetWindowSize zarvik_SDL_GetWindowSize
 #define SDL_GetWindowSurface zarvik_SDL_GetWindowSurface
@@ -76,9 +80,11 @@ ZARVIK_SDL_FUNCTIONS(ZARVIK_SDL_POINTER)
 #define SDL_SetClipboardText zarvik_SDL_SetClipboardText
 #define SDL_SetHint zarvik_SDL_SetHint
 #define SDL_SetPrimarySelectionText zarvik_SDL_SetPrimarySelectionText
+#define SDL_SetTextInputRect zarvik_SDL_SetTextInputRect
 #define SDL_SetWindowIcon zarvik_SDL_SetWindowIcon
 #define SDL_SetWindowMinimumSize zarvik_SDL_SetWindowMinimumSize
 #define SDL_StartTextInput zarvik_SDL_StartTextInput
+#define SDL_StopTextInput zarvik_SDL_StopTextInput
 #define SDL_UnlockSurface zarvik_SDL_UnlockSurface
 #define SDL_UpdateWindowSurface zarvik_SDL_UpdateWindowSurface
 #define SDL_UpperBlit zarvik_SDL_UpperBlit
