@@ -81,18 +81,22 @@ void filedisplay(Context& c, const char* name) {
     head.push_back(static_cast<char>(ch));
   platform::Utf8Keys decoder;
   decoder.look_ahead(head, ch == -1);
-  // The keys of a few hundred bytes are shown at a time: a stop still ends the reading at
-  // the next byte, and what was read before it is shown.
-  std::string keys, latin;
+  // A few hundred bytes are read (a stop still ends the reading at the next byte), then
+  // turned into keys and shown together.
   constexpr std::size_t batch = 512;
+  char bytes[batch];
+  std::size_t held = 0;
+  std::string keys, latin;
   auto flush = [&] {
+    decoder.put(std::string_view(bytes, held), keys, &latin);
     show(c, keys, latin);
+    held = 0;
     keys.clear();
     latin.clear();
   };
   auto put = [&](int byte) {
-    decoder.put(static_cast<unsigned char>(byte), keys, &latin);
-    if (keys.size() >= batch) [[unlikely]]
+    bytes[held++] = static_cast<char>(byte);
+    if (held == batch) [[unlikely]]
       flush();
   };
   bool stopped = false;
@@ -107,8 +111,9 @@ void filedisplay(Context& c, const char* name) {
     while (!platform::stop_requested() && !platform::break_requested() &&
            (ch = dos::fgetc(fp1)) != -1)
       put(ch);
-  decoder.finish(keys, &latin);
   flush();
+  decoder.finish(keys, &latin);
+  show(c, keys, latin);
   dos::fclose(fp1);
   fp1 = nullptr;
 }

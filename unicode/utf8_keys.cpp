@@ -85,6 +85,34 @@ void Utf8Keys::put_any(unsigned char byte, std::string& out, std::string* latin)
   }
 }
 
+void Utf8Keys::put(std::string_view bytes, std::string& out, std::string* latin) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (mode_ == Mode::bytes) {
+      out.append(bytes.substr(i));
+      if (latin) latin->append(bytes.size() - i, '\0');
+      return;
+    }
+    if (!decoder_.pending() && run_.empty()) {
+      std::size_t j = i;
+      while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) < 0x80) ++j;
+      if (j > i) {
+        decoder_.put(static_cast<unsigned char>(bytes[j - 1]));  // as if each had been put
+        out.append(bytes.substr(i, j - i));
+        if (latin && mode_ == Mode::utf8) {
+          for (std::size_t k = i; k < j; ++k)
+            latin->push_back(bytes[k] > 0x20 && bytes[k] < 0x7F ? 1 : 0);
+        } else if (latin) {
+          latin->append(j - i, '\0');
+        }
+        i = j;
+        continue;
+      }
+    }
+    put(static_cast<unsigned char>(bytes[i++]), out, latin);
+  }
+}
+
 void Utf8Keys::end_character(std::string& out) {
   mode_ = Mode::utf8;
   if (run_.size() >= longest_run &&

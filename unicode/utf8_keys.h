@@ -44,6 +44,8 @@ class Utf8Keys {
     }
     put_any(byte, out, latin);
   }
+  // The same for each byte of `bytes` in turn, runs of ASCII appended whole.
+  void put(std::string_view bytes, std::string& out, std::string* latin = nullptr);
   // Appends whatever is still held; the stream has ended.
   void finish(std::string& out, std::string* latin = nullptr);
 

@@ -43,7 +43,21 @@ void Scrollback::put(std::int64_t line, const std::uint8_t* from) {
   if (line < end_ - count_ || line >= end_) return;
   const std::size_t bytes = static_cast<std::size_t>(width_ / 2);
   std::uint8_t* to = &packed_[static_cast<std::size_t>(line % capacity_) * bytes];
-  for (std::size_t i = 0; i < bytes; ++i)
+  // Eight pixels at a time (in the window every row that scrolls off comes through here):
+  // each pair's low nibbles side by side in the low byte of its 16 bits, then those bytes
+  // gathered into four.
+  std::size_t i = 0;
+  for (; i + 4 <= bytes; i += 4) {
+    std::uint64_t x;
+    std::memcpy(&x, from + 2 * i, 8);
+    x &= 0x0F0F0F0F0F0F0F0Full;
+    x = (x | (x >> 4)) & 0x00FF00FF00FF00FFull;
+    x = (x | (x >> 8)) & 0x0000FFFF0000FFFFull;
+    x = (x | (x >> 16)) & 0x00000000FFFFFFFFull;
+    const auto four = static_cast<std::uint32_t>(x);
+    std::memcpy(to + i, &four, 4);
+  }
+  for (; i < bytes; ++i)
     to[i] = static_cast<std::uint8_t>((from[2 * i] & 15) | (from[2 * i + 1] << 4));
 }
 
