@@ -21,6 +21,9 @@
 // comes before the commits of the keys typed before it, its own commit included. With an
 // input method about, presses are held back until those events are in and then follow
 // them: the syllable lands before the space, and Enter or Escape act on the committed text.
+// Letters typed after such a press and read with it commit before it as well: SDL keeps no
+// order between the two kinds, and one reading holds several presses only when the shell
+// is slower than the typist.
 #include <SDL.h>
 
 #include <cstddef>

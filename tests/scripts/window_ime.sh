@@ -3,8 +3,8 @@
 # its m17n engines (hi-itrans, hi-inscript, hi-phonetic), fcitx5 with m17n, and the InScript layout
 # without an input method. Each session writes a LIKHO file whose bytes must be exactly the
 # keys of what was typed: the first word after Enter, a syllable that a space commits (it
-# lands before the space), Enter and Escape with a syllable pending (committed first), and
-# the closing "any key" pressed while the input method is on. The syllable being composed
+# lands before the space), Enter, Escape and Backspace with a syllable pending, and the
+# closing "any key" pressed while the input method is on. The syllable being composed
 # must show in the window, and be gone once committed.
 set -uo pipefail
 # The input methods talk over a session bus of their own, which ends with the test.
@@ -89,6 +89,10 @@ itrans_cases() {
   ime_session enter 'KML\r\nJL\r\n' "$itrans" with_enter
   with_escape() { type_text "kamal"; }  # the Escape that ends LIKHO comes with ल pending
   ime_session escape 'KML' "$itrans" with_escape
+  # Backspace with a syllable pending takes it back (IBus rubs out the pre-edit, fcitx5
+  # commits it and lets the Backspace through): nothing of it stays.
+  with_backspace() { type_text "ka"; keys BackSpace; type_text "ma "; }
+  ime_session backspace 'M ' "$itrans" with_backspace
 }
 
 # --- InScript layout, no input method -----------------------------------------------------
