@@ -81,12 +81,23 @@ void filedisplay(Context& c, const char* name) {
     head.push_back(static_cast<char>(ch));
   platform::Utf8Keys decoder;
   decoder.look_ahead(head, ch == -1);
+  // A few hundred bytes are read (a stop still ends the reading at the next byte), then
+  // turned into keys and shown together.
+  constexpr std::size_t batch = 512;
+  char bytes[batch];
+  std::size_t held = 0;
   std::string keys, latin;
-  auto put = [&](int byte) {
+  auto flush = [&] {
+    decoder.put(std::string_view(bytes, held), keys, &latin);
+    show(c, keys, latin);
+    held = 0;
     keys.clear();
     latin.clear();
-    decoder.put(static_cast<unsigned char>(byte), keys, &latin);
-    show(c, keys, latin);
+  };
+  auto put = [&](int byte) {
+    bytes[held++] = static_cast<char>(byte);
+    if (held == batch) [[unlikely]]
+      flush();
   };
   bool stopped = false;
   for (std::size_t i = 0; i < head.size(); ++i) {
@@ -100,8 +111,7 @@ void filedisplay(Context& c, const char* name) {
     while (!platform::stop_requested() && !platform::break_requested() &&
            (ch = dos::fgetc(fp1)) != -1)
       put(ch);
-  keys.clear();
-  latin.clear();
+  flush();
   decoder.finish(keys, &latin);
   show(c, keys, latin);
   dos::fclose(fp1);

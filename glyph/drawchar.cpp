@@ -9,26 +9,10 @@ namespace {
 
 inline std::int16_t at(int base, int offset) { return static_cast<std::int16_t>(base + offset); }
 
-}  // namespace
+// Looked up once: every glyph drawn is told to it.
+platform::TextShadow& the_shadow = platform::screen().memory.shadow;
 
-int glyph::advance(std::uint8_t lchr) {
-  // The two advances change only with `size`: worked out again when it does.
-  static float for_size = 0;
-  static int full = 0, half = 0;
-  if (size != for_size) {
-    for_size = size;
-    full = T(7.5);
-    half = T(7.5, 0.5);
-  }
-  switch (lchr) {
-    case 'a': case 'I': case 'i': case 'O': case 'o':
-      return half;
-    case 'E': case 'e': case 'u': case 'U':
-      return 0;
-    default:
-      return full;
-  }
-}
+}  // namespace
 
 void drawchar(std::int16_t* xx, std::int16_t* yy, std::uint8_t lchr) {
   const std::int16_t kx = *xx, ky = *yy;
@@ -65,7 +49,7 @@ void drawchar(std::int16_t* xx, std::int16_t* yy, std::uint8_t lchr) {
   }
   const int advance = glyph::advance(lchr);
   // What is drawn where, for copying it out as text.
-  platform::screen().memory.shadow.glyph(kx, ky, advance, T(15.0), lchr);
+  the_shadow.glyph(kx, ky, advance, T(15.0), lchr);
   *xx = at(*xx, advance);
 }
 

@@ -21,8 +21,27 @@ namespace glyph {
 inline int T(double c) { return static_cast<int>(static_cast<double>(size) * c); }
 inline int T(double c, double f) { return static_cast<int>(static_cast<double>(size) * c * f); }
 
+// The two advances, worked out again only when `size` changes.
+struct Advances {
+  float for_size = 0;
+  int full = 0, half = 0;
+};
+inline Advances advances;
+
 // What drawchar adds to x for `lchr`: half an advance for the keys that draw the stem of aa,
 // nothing for the signs placed on the glyph before, a full advance for everything else.
-int advance(std::uint8_t lchr);
+// Inline: it is asked twice for every key ZHAP shows.
+inline int advance(std::uint8_t lchr) {
+  if (size != advances.for_size) [[unlikely]]
+    advances = {size, T(7.5), T(7.5, 0.5)};
+  switch (lchr) {
+    case 'a': case 'I': case 'i': case 'O': case 'o':
+      return advances.half;
+    case 'E': case 'e': case 'u': case 'U':
+      return 0;
+    default:
+      return advances.full;
+  }
+}
 
 }  // namespace glyph

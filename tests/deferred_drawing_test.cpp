@@ -1,6 +1,7 @@
-// Drawing kept to be done when the picture is looked at (platform/bgi/framebuffer.h) shows
-// exactly what drawing everything at once shows: every picture read on the way and the
-// screenshot at the end, byte for byte.
+// Drawing kept to be done when the picture is looked at (platform/bgi/framebuffer.h), and the
+// text shadow's list worked in when it is read (platform/bgi/scrollback.h), show exactly
+// what doing everything at once shows: every picture read on the way, the scrollback as its
+// view shows it, the text a selection copies, and the screenshot at the end, byte for byte.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -32,7 +33,9 @@ using Pictures = std::vector<std::vector<std::uint8_t>>;
 // left edge and a line past the right one (both drawn as lines, clipped), a line anywhere
 // on the screen, a cleared screen,
 // the glyph file on disk rewritten to another version; the picture is read at random
-// points (as a present reads it). Gives every picture read, the screenshot's bytes last.
+// points (as a present reads it), with a view some way back into the scrollback and the
+// text of a selection somewhere in it. Gives all that was read, then the whole scrollback
+// and the text of all of it, the screenshot's bytes last.
 Pictures run(platform::Adapter adapter, bool deferring, unsigned seed, const std::string& dir) {
   const std::string path = dir + "/data.dat";
   const std::string shipped(reinterpret_cast<const char*>(embedded_glyph_file), embedded_glyph_file_size);
@@ -47,15 +50,26 @@ Pictures run(platform::Adapter adapter, bool deferring, unsigned seed, const std
   reset_globals();
   testing_support::start_graphics(adapter);
   platform::Framebuffer& fb = platform::screen().framebuffer;
+  platform::ScreenMemory& memory = platform::screen().memory;
   fb.defer(deferring);
-  // Without the scrollback, which reads every row that scrolls off and so has the kept work
-  // done at every scroll: here it is to pile up.
-  fb.set_watcher(nullptr);
+  memory.shadow.defer(deferring);
   fp = dos::fopen(path.c_str(), "r");
   EXPECT_NE(fp, nullptr);
   bgi::setcolor(2);
   std::mt19937 random(seed);
   Pictures pictures;
+  std::vector<std::uint8_t> scratch;
+  std::vector<const std::uint8_t*> rows;
+  // The view `back` rows up and the text between two points of the scrollback and picture.
+  const auto look_back = [&](int back, int ax, int ay, int hx, int hy) {
+    platform::view_rows(fb, memory.scrollback, back, memory.shadow, {}, scratch, rows);
+    std::vector<std::uint8_t> seen;
+    for (const std::uint8_t* row : rows) seen.insert(seen.end(), row, row + fb.width());
+    pictures.push_back(std::move(seen));
+    const std::int64_t top = memory.shadow.offset() - memory.scrollback.rows();
+    const std::string text = platform::selected_text(memory.shadow, {true, ax, hx, top + ay, top + hy});
+    pictures.emplace_back(text.begin(), text.end());
+  };
   std::int16_t x = 0, y = 0;
   const char keys[] = "kKgGHMNRTYaaIioOeEuU  ";
   int version = 0;
@@ -87,10 +101,13 @@ Pictures run(platform::Adapter adapter, bool deferring, unsigned seed, const std
       version = 1 - version;
       testing_support::write_file(path, versions[version]);
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } else if (r < 3960) {
+    } else if (r < 3940) {
       for (int n = static_cast<int>(random() % 40); n > 0; --n)
         drawchar(&x, &y, static_cast<std::uint8_t>(keys[random() % (sizeof keys - 1)]));
       nextline(&x, &y);
+    } else if (r < 3945) {
+      // A scroll by any number of rows, at times more than the screen's.
+      fb.scroll_up(1 + static_cast<int>(random() % 40) + (random() % 8 ? 0 : fb.height()), 0);
     } else if (r < 3963) {
       // Pages of it with no look between, so that the kept work is pruned on the way.
       for (int n = 0; n < 6000; ++n) {
@@ -102,8 +119,18 @@ Pictures run(platform::Adapter adapter, bool deferring, unsigned seed, const std
       }
     } else {
       pictures.push_back(fb.linear());
+      // Often from the oldest row kept, where what was kept to do is passed over.
+      const auto kept = static_cast<unsigned>(memory.scrollback.rows() + fb.height());
+      const bool oldest = random() % 2;
+      look_back(oldest ? memory.scrollback.rows() : static_cast<int>(random() % (kept - fb.height() + 1)),
+                static_cast<int>(random() % 640), oldest ? 0 : static_cast<int>(random() % kept),
+                static_cast<int>(random() % 640), static_cast<int>(random() % kept));
     }
   }
+  // All of it: each page of the scrollback, and its text from the oldest row to the last.
+  for (int back = memory.scrollback.rows(); back > 0; back -= fb.height())
+    look_back(back, 0, 0, 0, 0);
+  look_back(0, 0, 0, 640, memory.scrollback.rows() + fb.height());
   const std::string shot = dir + (deferring ? "/deferred.png" : "/at_once.png");
   std::string why;
   EXPECT_TRUE(platform::write_screenshot(shot, fb, why)) << why;
@@ -112,7 +139,7 @@ Pictures run(platform::Adapter adapter, bool deferring, unsigned seed, const std
   dos::fclose(fp);
   fp = nullptr;
   fb.defer(true);
-  fb.set_watcher(&platform::screen().memory);
+  memory.shadow.defer(true);
   testing_support::stop_graphics();
   reset_globals();
   return pictures;

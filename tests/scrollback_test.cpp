@@ -59,6 +59,25 @@ TEST(Scrollback, KeepsWhatScrollsOffUpToItsBoundOldestFirst) {
   EXPECT_EQ(row[3], 13);
 }
 
+TEST(Scrollback, RowsComeBackPixelForPixel) {
+  // 36 pixels: whole words of eight and a pair left over; every colour in every place.
+  platform::Framebuffer fb;
+  platform::ScreenMemory memory;
+  fb.reset(36, 4);
+  memory.reset(36, 4);
+  fb.set_watcher(&memory);
+  const auto colour = [](int x, int y) { return static_cast<std::uint8_t>((x * 7 + y * 3) % 16); };
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 36; ++x) fb.set(x, y, colour(x, y));
+  fb.scroll_up(3, 0);
+  ASSERT_EQ(memory.scrollback.rows(), 3);
+  std::uint8_t row[36];
+  for (int y = 0; y < 3; ++y) {
+    memory.scrollback.row(y, row);
+    for (int x = 0; x < 36; ++x) ASSERT_EQ(row[x], colour(x, y)) << x << ", " << y;
+  }
+}
+
 TEST(Scrollback, TheViewShowsKeptRowsAboveThePictureAndStaysWhileItScrolls) {
   Watched w;
   w.fb.scroll_up(4, 0);  // 0..3 kept; the picture now shows 4..7 and four blank rows

@@ -25,7 +25,7 @@ bool second_byte_fits(unsigned char lead, unsigned char b) {
 
 }  // namespace
 
-Utf8Decoder::Step Utf8Decoder::put(unsigned char b) {
+Utf8Decoder::Step Utf8Decoder::put_beyond_ascii(unsigned char b) {
   if (needed_ > 0) {
     const bool fits = count_ == 1 ? second_byte_fits(held_[0], b) : (b & 0xC0) == 0x80;
     if (!fits) {

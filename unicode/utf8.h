@@ -19,7 +19,14 @@ class Utf8Decoder {
                 // was not taken and must be given again: it may start or be a character
   };
 
-  Step put(unsigned char b);
+  Step put(unsigned char b) {
+    if (needed_ == 0 && b < 0x80) [[likely]] {  // ASCII, by far the most of any text
+      count_ = 0;
+      code_ = b;
+      return Step::character;
+    }
+    return put_beyond_ascii(b);
+  }
 
   char32_t code() const { return code_; }
   // The bytes of the character begun so far (after `broken`: the refused ones).
@@ -31,6 +38,7 @@ class Utf8Decoder {
   void reset() { needed_ = 0; count_ = 0; }
 
  private:
+  Step put_beyond_ascii(unsigned char b);
   unsigned char held_[4] = {};
   int count_ = 0;   // bytes in held_
   int needed_ = 0;  // continuation bytes still to come

@@ -55,7 +55,7 @@ void Utf8Keys::keys(std::string& out, std::string_view text) {
   if (latin_) latin_->append(text.size(), '\0');
 }
 
-void Utf8Keys::put(unsigned char byte, std::string& out, std::string* latin) {
+void Utf8Keys::put_any(unsigned char byte, std::string& out, std::string* latin) {
   latin_ = latin;
   if (mode_ == Mode::bytes) {
     keys(out, std::string_view(reinterpret_cast<const char*>(&byte), 1));
@@ -82,6 +82,34 @@ void Utf8Keys::put(unsigned char byte, std::string& out, std::string* latin) {
                 static_cast<std::size_t>(decoder_.held_size()), out);
       put(byte, out, latin);  // this byte starts afresh
       return;
+  }
+}
+
+void Utf8Keys::put(std::string_view bytes, std::string& out, std::string* latin) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (mode_ == Mode::bytes) {
+      out.append(bytes.substr(i));
+      if (latin) latin->append(bytes.size() - i, '\0');
+      return;
+    }
+    if (!decoder_.pending() && run_.empty()) {
+      std::size_t j = i;
+      while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) < 0x80) ++j;
+      if (j > i) {
+        decoder_.put(static_cast<unsigned char>(bytes[j - 1]));  // as if each had been put
+        out.append(bytes.substr(i, j - i));
+        if (latin && mode_ == Mode::utf8) {
+          for (std::size_t k = i; k < j; ++k)
+            latin->push_back(bytes[k] > 0x20 && bytes[k] < 0x7F ? 1 : 0);
+        } else if (latin) {
+          latin->append(j - i, '\0');
+        }
+        i = j;
+        continue;
+      }
+    }
+    put(static_cast<unsigned char>(bytes[i++]), out, latin);
   }
 }
 

@@ -29,12 +29,29 @@ class Utf8Keys {
   // Devanagari is still being gathered). With `latin`, one byte is appended to it for each
   // byte appended to `out`: 1 for printable ASCII other than the space in a stream taken for
   // UTF-8 (Latin text, drawn as itself rather than as the key of that code), else 0.
-  void put(unsigned char byte, std::string& out, std::string* latin = nullptr);
+  void put(unsigned char byte, std::string& out, std::string* latin = nullptr) {
+    // A byte of a stream of bytes, and ASCII with no Devanagari held, pass as they are.
+    if (mode_ == Mode::bytes) {
+      out.push_back(static_cast<char>(byte));
+      if (latin) latin->push_back(0);
+      return;
+    }
+    if (byte < 0x80 && !decoder_.pending() && run_.empty()) [[likely]] {
+      decoder_.put(byte);
+      out.push_back(static_cast<char>(byte));
+      if (latin) latin->push_back(mode_ == Mode::utf8 && byte > 0x20 && byte < 0x7F ? 1 : 0);
+      return;
+    }
+    put_any(byte, out, latin);
+  }
+  // The same for each byte of `bytes` in turn, runs of ASCII appended whole.
+  void put(std::string_view bytes, std::string& out, std::string* latin = nullptr);
   // Appends whatever is still held; the stream has ended.
   void finish(std::string& out, std::string* latin = nullptr);
 
  private:
   enum class Mode { undecided, utf8, bytes };
+  void put_any(unsigned char byte, std::string& out, std::string* latin);
   void end_character(std::string& out);
   void flush_run(std::string& out);
   void malformed(const char* bytes, std::size_t count, std::string& out);

@@ -15,12 +15,15 @@ void Framebuffer::reset(int width, int height) {
   top_ = 0;
   scrolled_ = 0;
   prune_at_ = min_prune;
+  pruned_keep_ = INT64_MIN;
   pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
 }
 
 void Framebuffer::clear(std::uint8_t colour) {
   if (watcher_) watcher_->clearing(*this);
-  // Everything kept to do is painted over.
+  // Everything kept to do is painted over, but for the rows that have scrolled off into
+  // the watcher's keeping, which are finished first.
+  if (watcher_ && watcher_->rows_kept(*this) > 0) settle();
   pending_.clear();
   lines_.clear();
   text_.clear();
@@ -32,6 +35,11 @@ void Framebuffer::scroll_up(int rows, std::uint8_t fill) {
   if (rows <= 0 || height_ == 0) return;
   if (watcher_) watcher_->scrolling(*this, std::min(rows, height_));
   if (rows >= height_) {
+    if (watcher_ && watcher_->rows_kept(*this) > 0) {
+      settle();
+      for (int y = 0; y < height_; ++y) watcher_->leaving(scrolled_ + y, row(y));
+    }
+    scrolled_ += height_;
     clear(fill);
     return;
   }
@@ -81,10 +89,18 @@ void Framebuffer::draw_pixels(const Pending& p) const {
   }
 }
 
-void Framebuffer::blank(const Pending& p, std::int64_t shown_from) const {
+void Framebuffer::blank(const Pending& p, std::int64_t keep_from) const {
   const std::int64_t first = p.last - p.count + 1;
-  // Rows that have scrolled off again need no blanking.
-  const std::int64_t skip = std::max<std::int64_t>(0, shown_from - first);
+  // The ring rows held the rows that scrolled off for these, a picture's height above them;
+  // the watcher gets those it keeps before they go.
+  const std::int64_t handed = std::clamp<std::int64_t>(keep_from - (first - height_), 0, p.count);
+  for (std::int64_t k = handed; k < p.count && watcher_; ++k) {
+    std::size_t r = p.base + static_cast<std::size_t>(k);
+    if (r >= static_cast<std::size_t>(height_)) r -= static_cast<std::size_t>(height_);
+    watcher_->leaving(first - height_ + k, &pixels_[r * width_]);
+  }
+  // Rows that have scrolled off again, out of the watcher's keeping too, need no blanking.
+  const std::int64_t skip = std::max<std::int64_t>(0, keep_from - first);
   for (std::int64_t k = skip; k < p.count; ++k) {
     std::size_t r = p.base + static_cast<std::size_t>(k);
     if (r >= static_cast<std::size_t>(height_)) r -= static_cast<std::size_t>(height_);
@@ -96,17 +112,17 @@ void Framebuffer::settle_pending() const {
   // Taken out first: the lines and text are drawn through row(), which settles.
   std::vector<Pending> work;
   work.swap(pending_);
-  const std::int64_t shown_from = scrolled_;
+  const std::int64_t keep = keep_from();
   const int top = top_;
   auto* self = const_cast<Framebuffer*>(this);  // the pixels are mutable; the drawing is not const
   for (const Pending& p : work) {
-    if (p.last < shown_from) continue;  // wholly above the picture by now
+    if (p.last < keep) continue;  // wholly above the picture and what is kept by now
     switch (p.kind) {
       case Pending::pixels:
         draw_pixels(p);
         break;
       case Pending::blank:
-        blank(p, shown_from);
+        blank(p, keep);
         break;
       case Pending::lines:
         top_ = static_cast<int>(p.base);
@@ -130,30 +146,39 @@ void Framebuffer::settle_pending() const {
 }
 
 void Framebuffer::keep_bounded() {
-  // What has scrolled off by now stays off: it goes from the lists at once.
-  const std::int64_t shown_from = scrolled_;
-  std::vector<Line> lines;
-  std::string text;
-  std::size_t kept = 0;
+  // The lists' room is taken once, whole, so that they never grow after.
+  if (pending_.capacity() < max_pending) pending_.reserve(max_pending);
+  if (lines_.capacity() < max_pending) lines_.reserve(max_pending);
+  // What has scrolled off by now, past what the watcher keeps, stays off: it goes from the
+  // lists at once.
+  const std::int64_t keep = keep_from();
+  // In place: what is kept of each list moves only towards its start.
+  std::size_t kept = 0, lines = 0, text = 0;
   for (Pending& p : pending_) {
-    if (p.last < shown_from) continue;
+    if (p.last < keep) continue;
     if (p.kind == Pending::lines) {
-      const std::size_t first = lines.size();
-      lines.insert(lines.end(), lines_.begin() + p.first, lines_.begin() + p.first + p.count);
-      p.first = static_cast<std::uint32_t>(first);
+      std::copy_n(lines_.begin() + p.first, p.count, lines_.begin() + static_cast<std::ptrdiff_t>(lines));
+      p.first = static_cast<std::uint32_t>(lines);
+      lines += p.count;
     } else if (p.kind == Pending::text) {
-      const std::size_t first = text.size();
-      text.append(text_, p.first, 2 * sizeof(int) + p.count);
-      p.first = static_cast<std::uint32_t>(first);
+      const std::size_t size = 2 * sizeof(int) + p.count;
+      std::memmove(text_.data() + text, text_.data() + p.first, size);
+      p.first = static_cast<std::uint32_t>(text);
+      text += size;
     }
     pending_[kept++] = p;
   }
   pending_.resize(kept);
-  lines_.swap(lines);
-  text_.swap(text);
-  // Much drawing without scrolling (nothing looks meanwhile) is done rather than kept.
-  if (pending_.size() > max_pending || lines_.size() > max_pending) settle_pending();
-  prune_at_ = std::max({min_prune, 2 * pending_.size(), 2 * lines_.size()});
+  lines_.resize(lines);
+  text_.resize(text);
+  // Drawing that stays (nothing has scrolled off since the last time, or much is kept, and
+  // nothing looks) is done rather than kept, so that the lists stay short.
+  prune_at_ = std::min(max_pending, std::max({min_prune, 4 * pending_.size(), 4 * lines_.size()}));
+  if (2 * pending_.size() > max_pending || 2 * lines_.size() > max_pending || keep == pruned_keep_) {
+    settle_pending();
+    prune_at_ = min_prune;
+  }
+  pruned_keep_ = keep;
 }
 
 std::vector<std::uint8_t> Framebuffer::linear() const {

@@ -12,7 +12,10 @@
 // glyph that scrolled off needs no drawing. That is exact: a pixel drawn on a row which is
 // no longer shown only lands on a ring row that a later scroll brings in again, blank,
 // before it is shown. What is kept is done with the ring's top where it was when it was
-// asked for, so it lands where it would have landed then.
+// asked for, so it lands where it would have landed then. A watcher that keeps the rows
+// scrolled off (the scrollback) is handed each of them, finished, just before its ring row
+// is blanked for the row that comes in; what lies above the rows it keeps is passed over.
+#include <climits>
 #include <cstdint>
 #include <cstddef>
 #include <string>
@@ -27,16 +30,21 @@ struct Line {
 
 class Framebuffer {
  public:
-  // Told what is about to leave the picture (the scrollback and the text shadow keep it).
-  // A watcher that reads the rows does so through row(), which does what is kept first,
-  // so it sees the pixels exactly; the kept work is then done at every scroll.
+  // Told what leaves the picture (the scrollback and the text shadow keep it).
   class Watcher {
    public:
     virtual ~Watcher() = default;
-    // Rows 0..count-1 are about to scroll off the top.
+    // Rows 0..count-1 are about to scroll off the top. Their pixels may not be drawn yet:
+    // they come through `leaving` when the framebuffer settles.
     virtual void scrolling(const Framebuffer& fb, int count) = 0;
     // Every pixel is about to be cleared.
     virtual void clearing(const Framebuffer& fb) = 0;
+    // How many of the rows that scrolled off `fb`, the latest, it wants the pixels of.
+    virtual int rows_kept(const Framebuffer& /*fb*/) const { return 0; }
+    // The pixels of the row that scrolled off as line row `line` (as scrolled() counts:
+    // screen row y was line row scrolled() + y), `width()` bytes, once each, oldest first;
+    // only rows among the latest rows_kept() when the framebuffer settles.
+    virtual void leaving(std::int64_t /*line*/, const std::uint8_t* /*pixels*/) {}
   };
   void set_watcher(Watcher* watcher) { watcher_ = watcher; }
 
@@ -45,6 +53,8 @@ class Framebuffer {
 
   int width() const { return width_; }
   int height() const { return height_; }
+  // Rows scrolled up in all since reset(): screen row y is line row scrolled() + y.
+  std::int64_t scrolled() const { return scrolled_; }
 
   // The pixels of screen row y (0 = top), `width()` bytes. y must be inside the screen.
   std::uint8_t* row(int y) {
@@ -130,20 +140,23 @@ class Framebuffer {
   void after_push();
   void settle_pending() const;
   void draw_pixels(const Pending& p) const;
-  void blank(const Pending& p, std::int64_t shown_from) const;
+  void blank(const Pending& p, std::int64_t keep_from) const;
+  // The first line row whose pixels are still wanted: shown, or kept by the watcher.
+  std::int64_t keep_from() const { return scrolled_ - (watcher_ ? watcher_->rows_kept(*this) : 0); }
   void keep_bounded();
 
   mutable std::vector<std::uint8_t> pixels_;
   int width_ = 0;
   int height_ = 0;
   mutable int top_ = 0;
-  std::int64_t scrolled_ = 0;  // rows scrolled up in all: screen row y is row scrolled_ + y
+  std::int64_t scrolled_ = 0;  // rows scrolled up in all: screen row y is line row scrolled_ + y
   bool defer_ = true;
   mutable std::vector<Pending> pending_;
   mutable std::vector<Line> lines_;  // of the kept lines
   mutable std::string text_;         // of the kept text: x and y, then the characters
-  static constexpr std::size_t min_prune = 4096, max_pending = 1 << 16;
+  static constexpr std::size_t min_prune = 4096, max_pending = 1 << 17;
   std::size_t prune_at_ = min_prune;  // the length of the lists that has them pruned
+  std::int64_t pruned_keep_ = INT64_MIN;  // keep_from() when they were last pruned
   Watcher* watcher_ = nullptr;
 };
 

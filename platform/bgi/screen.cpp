@@ -199,7 +199,7 @@ constexpr int scrollback_text_rows = 1000;  // text rows of the picture kept onc
 }  // namespace
 
 void ScreenMemory::scrolling(const Framebuffer& fb, int count) {
-  scrollback.keep(fb, count);
+  scrollback.scrolled(fb, count);
   // Whatever lies above the oldest kept row is gone from the shadow too.
   shadow.scrolled(count, shadow.offset() + count - scrollback.rows());
   // A view into the scrollback stays on what it shows, while the shell goes on below.

@@ -16,38 +16,56 @@ void Scrollback::reset(int width, int cell_height, int text_rows) {
   width_ = width;
   cell_height_ = cell_height;
   capacity_ = cell_height * text_rows;
-  first_ = count_ = 0;
+  end_ = 0;
+  count_ = 0;
+  source_ = nullptr;
   packed_.clear();
   packed_.shrink_to_fit();
 }
 
-void Scrollback::keep(const Framebuffer& fb, int count) {
+void Scrollback::scrolled(const Framebuffer& fb, int count) {
   if (capacity_ <= 0 || fb.width() != width_) return;
-  const std::size_t bytes = static_cast<std::size_t>(width_ / 2);
   count = std::min(count, fb.height());
-  for (int y = 0; y < count; ++y) {
-    int slot;
-    if (count_ < capacity_) {
-      slot = count_++;  // first_ is 0 until the ring is full
-      // Grown as rows come, so a short run never holds the whole ring.
-      if (packed_.size() < (static_cast<std::size_t>(slot) + 1) * bytes)
-        packed_.resize(std::min(static_cast<std::size_t>(capacity_) * bytes,
-                                std::max(packed_.size() * 2, (static_cast<std::size_t>(slot) + 1) * bytes)));
-    } else {
-      slot = first_;
-      first_ = (first_ + 1) % capacity_;
-    }
-    const std::uint8_t* from = fb.row(y);
-    std::uint8_t* to = &packed_[static_cast<std::size_t>(slot) * bytes];
-    for (std::size_t i = 0; i < bytes; ++i)
-      to[i] = static_cast<std::uint8_t>((from[2 * i] & 15) | (from[2 * i + 1] << 4));
+  source_ = &fb;
+  end_ = fb.scrolled() + count;
+  count_ = static_cast<int>(std::min<std::int64_t>(capacity_, count_ + count));
+  // Grown as rows come, so a short run never holds the whole ring: slot i is line row i
+  // until the ring has gone round.
+  const std::size_t bytes = static_cast<std::size_t>(width_ / 2);
+  const std::size_t need =
+      static_cast<std::size_t>(end_ <= capacity_ ? end_ : capacity_) * bytes;
+  if (packed_.size() < need)
+    packed_.resize(std::min(static_cast<std::size_t>(capacity_) * bytes,
+                            std::max(packed_.size() * 2, need)));
+}
+
+void Scrollback::put(std::int64_t line, const std::uint8_t* from) {
+  if (line < end_ - count_ || line >= end_) return;
+  const std::size_t bytes = static_cast<std::size_t>(width_ / 2);
+  std::uint8_t* to = &packed_[static_cast<std::size_t>(line % capacity_) * bytes];
+  // Eight pixels at a time (in the window every row that scrolls off comes through here):
+  // each pair's low nibbles side by side in the low byte of its 16 bits, then those bytes
+  // gathered into four.
+  std::size_t i = 0;
+  for (; i + 4 <= bytes; i += 4) {
+    std::uint64_t x;
+    std::memcpy(&x, from + 2 * i, 8);
+    x &= 0x0F0F0F0F0F0F0F0Full;
+    x = (x | (x >> 4)) & 0x00FF00FF00FF00FFull;
+    x = (x | (x >> 8)) & 0x0000FFFF0000FFFFull;
+    x = (x | (x >> 16)) & 0x00000000FFFFFFFFull;
+    const auto four = static_cast<std::uint32_t>(x);
+    std::memcpy(to + i, &four, 4);
   }
+  for (; i < bytes; ++i)
+    to[i] = static_cast<std::uint8_t>((from[2 * i] & 15) | (from[2 * i + 1] << 4));
 }
 
 void Scrollback::row(int i, std::uint8_t* out) const {
+  if (source_) source_->settle();
   const std::size_t bytes = static_cast<std::size_t>(width_ / 2);
-  const int slot = (first_ + i) % capacity_;
-  const std::uint8_t* from = &packed_[static_cast<std::size_t>(slot) * bytes];
+  const std::int64_t line = end_ - count_ + i;
+  const std::uint8_t* from = &packed_[static_cast<std::size_t>(line % capacity_) * bytes];
   for (std::size_t k = 0; k < bytes; ++k) {
     out[2 * k] = from[k] & 15;
     out[2 * k + 1] = static_cast<std::uint8_t>(from[k] >> 4);
@@ -76,11 +94,16 @@ std::vector<ShadowItem>::iterator first_reaching(std::vector<ShadowItem>& row, s
 
 void TextShadow::reset() {
   rows_.clear();
+  log_.clear();
+  text_.clear();
   offset_ = 0;
+  keep_from_ = INT64_MIN;
+  pruned_offset_ = 0;
+  prune_at_ = min_prune;
 }
 
 void TextShadow::erase_line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
-                            std::int64_t except) {
+                            std::int64_t except) const {
   if (rows_.empty() || x0 >= x1 || y0 >= y1) return;
   for (auto r = rows_.lower_bound(y0 - tallest); r != rows_.end() && r->first < y1;) {
     std::vector<ShadowItem>& row = r->second;
@@ -97,7 +120,7 @@ void TextShadow::erase_line(std::int64_t x0, std::int64_t y0, std::int64_t x1, s
 // the place of what it covers. Drawing over a line puts an item where one just like it was,
 // so that one is written over, and drawing on puts it behind the last: neither moves the
 // rest of the row.
-void TextShadow::put(std::int64_t top, ShadowItem item) {
+void TextShadow::put(std::int64_t top, ShadowItem item) const {
   erase_line(item.x, top, item.x + item.width, top + item.height, top);
   std::vector<ShadowItem>& row = rows_[top];
   const auto first = first_reaching(row, item.x);
@@ -111,13 +134,8 @@ void TextShadow::put(std::int64_t top, ShadowItem item) {
   row.erase(std::next(first), last);
 }
 
-void TextShadow::erase(int x0, int y0, int x1, int y1) {
-  erase_line(x0, y0 + offset_, x1, y1 + offset_);
-}
-
-void TextShadow::glyph(int x, int y, int advance, int height, std::uint8_t code) {
-  if (held_) return;
-  const std::int64_t top = y + offset_;
+void TextShadow::glyph_now(std::int64_t top, int x, int advance, int height,
+                           std::uint8_t code) const {
   if (advance <= 0) {
     // A sign drawn against the glyph before (or on a sign drawn at the same place) is part
     // of that character; a few at most, so that a run of nothing but signs cannot grow one
@@ -145,7 +163,13 @@ void TextShadow::glyph(int x, int y, int advance, int height, std::uint8_t code)
 
 void TextShadow::cells(int x, int y, int width, int height, std::string_view utf8) {
   if (held_) return;
-  const std::int64_t top = y + offset_;
+  const auto at = static_cast<std::uint32_t>(text_.size());
+  text_ += utf8;
+  push({y + offset_, x, width, height, at, static_cast<std::uint32_t>(utf8.size()), Op::cells});
+}
+
+void TextShadow::cells_now(std::int64_t top, int x, int width, int height,
+                           std::string_view utf8) const {
   if (utf8.empty() || utf8 == " ") {
     erase_line(x, top, x + width, top + height);
     return;
@@ -153,13 +177,98 @@ void TextShadow::cells(int x, int y, int width, int height, std::string_view utf
   put(top, {narrow(x), narrow(width), narrow(height), false, std::string(utf8)});
 }
 
-void TextShadow::clear_screen(int height) {
-  erase_line(-32768, offset_, 32768, offset_ + height);
-}
-
 void TextShadow::scrolled(int count, std::int64_t keep_from) {
   offset_ += count;
-  rows_.erase(rows_.begin(), rows_.lower_bound(keep_from));
+  // Passing over what lies above it holds while it only moves down; it moves up only when
+  // the scrollback is emptied, and then what was told is worked in first.
+  if (keep_from < keep_from_) work_in();
+  keep_from_ = keep_from;
+  push({keep_from, 0, 0, 0, 0, 0, Op::scrolled});
+}
+
+void TextShadow::apply(const Op& op) const {
+  switch (op.kind) {
+    case Op::glyph:
+      glyph_now(op.top, op.x, op.width, op.height, static_cast<std::uint8_t>(op.code));
+      break;
+    case Op::cells:
+      cells_now(op.top, op.x, op.width, op.height, std::string_view(text_).substr(op.code, op.length));
+      break;
+    case Op::erase:
+      erase_line(op.x, op.top, op.width, op.top + op.height);
+      break;
+    case Op::clear:
+      erase_line(-32768, op.top, 32768, op.top + op.height);
+      break;
+    case Op::scrolled:
+      rows_.erase(rows_.begin(), rows_.lower_bound(op.top));
+      break;
+  }
+}
+
+namespace {
+
+// Where the list's last scroll stands (its size when there is none). Before it, what lies
+// wholly above what is kept is passed over, the scrolls too: the last one drops every row
+// they dropped, and what a row holds is only ever changed by what is told of that row.
+template <typename Ops>
+std::size_t last_scroll(const Ops& log) {
+  for (std::size_t i = log.size(); i-- > 0;)
+    if (log[i].kind == Ops::value_type::scrolled) return i;
+  return log.size();
+}
+
+}  // namespace
+
+void TextShadow::work_in() const {
+  const std::size_t last = last_scroll(log_);
+  for (std::size_t i = 0; i < log_.size(); ++i)
+    if (i >= last || (log_[i].kind != Op::scrolled && log_[i].reach() > keep_from_)) apply(log_[i]);
+  log_.clear();
+  text_.clear();
+}
+
+void TextShadow::after_push() {
+  // The list's room is taken once, whole, so that it never grows after (at most max_log).
+  if (log_.capacity() < max_log) log_.reserve(max_log);
+  // Kept only while it pays: when what is told of the rows kept, at the rate told per row
+  // scrolled lately, would be more than the list may hold (much drawn on few rows, as at the
+  // prompt), it is worked in at once, so that the list stays short.
+  const std::int64_t scrolled = offset_ - pruned_offset_;
+  const std::int64_t extent = offset_ - keep_from_;
+  const double live = scrolled > 0 && keep_from_ != INT64_MIN
+                          ? static_cast<double>(log_.size()) * static_cast<double>(extent) / static_cast<double>(scrolled)
+                          : static_cast<double>(max_log);
+  pruned_offset_ = offset_;
+  if (!defer_ || live > static_cast<double>(max_log / 2)) {
+    work_in();
+    prune_at_ = min_prune;
+    return;
+  }
+  // What lies above what is kept by now goes from the list at once: its start, up to the
+  // first thing that stays (told in order, nearly everything after that stays too, and what
+  // does not is passed over when it is worked in).
+  const std::size_t last = last_scroll(log_);
+  std::size_t gone = 0;
+  while (gone < last && (log_[gone].kind == Op::scrolled || log_[gone].reach() <= keep_from_)) ++gone;
+  log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(gone));
+  // The cells' text is made compact only now and then.
+  if (text_.size() > 4 * min_prune * longest_character) {
+    std::string text;
+    for (Op& op : log_)
+      if (op.kind == Op::cells) {
+        const auto at = static_cast<std::uint32_t>(text.size());
+        text.append(text_, op.code, op.length);
+        op.code = at;
+      }
+    text_.swap(text);
+  }
+  if (log_.size() > max_log / 2) {
+    work_in();
+    prune_at_ = min_prune;
+    return;
+  }
+  prune_at_ = std::min(max_log, std::max({min_prune, 2 * log_.size(), static_cast<std::size_t>(2 * live)}));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -4,11 +4,13 @@
 // selecting and copying text out). Both count rows in one line that grows downwards with
 // every scroll, so that scrolling moves nothing in them: screen row y is line row
 // y + scrolled(), where scrolled() is how far the picture has moved up in all.
+#include <algorithm>
 #include <cstddef>
 #include <climits>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/bgi/framebuffer.h"
@@ -16,25 +18,32 @@
 namespace platform {
 
 // The rows scrolled off the top, at most `capacity` of them, the oldest dropped first; two
-// pixels to a byte (a colour is 4 bits), so 1000 text rows of VGA take 5 MB.
+// pixels to a byte (a colour is 4 bits), so 1000 text rows of VGA take 5 MB. A scroll only
+// makes room: the framebuffer hands over the pixels when it settles (Framebuffer::Watcher),
+// so that rows which drop out again before anything looks are never drawn nor copied.
 class Scrollback {
  public:
   // Forgets everything; keeps up to `text_rows` rows of `cell_height` pixels.
   void reset(int width, int cell_height, int text_rows);
-  // Rows 0..count-1 of `fb` are about to scroll off its top.
-  void keep(const Framebuffer& fb, int count);
+  // Rows 0..count-1 of `fb` are about to scroll off its top; their pixels come later
+  // through put(), from `fb`, which row() settles first.
+  void scrolled(const Framebuffer& fb, int count);
+  // The pixels of line row `line` (Framebuffer::scrolled()'s count), if it is kept.
+  void put(std::int64_t line, const std::uint8_t* pixels);
   // How many rows are kept; row(i) for i in [0, rows()), 0 the oldest, unpacked into `out`
   // (width bytes).
   int rows() const { return count_; }
   void row(int i, std::uint8_t* out) const;
   int width() const { return width_; }
   int cell_height() const { return cell_height_; }
+  int capacity() const { return capacity_; }
 
  private:
-  std::vector<std::uint8_t> packed_;  // capacity_ rows of width_/2 bytes, a ring
+  std::vector<std::uint8_t> packed_;  // capacity_ rows of width_/2 bytes, a ring by line row
   int width_ = 0, cell_height_ = 16, capacity_ = 0;
-  int first_ = 0;  // the ring index of the oldest row
+  std::int64_t end_ = 0;  // the line row after the latest kept one
   int count_ = 0;
+  const Framebuffer* source_ = nullptr;  // which owes the pixels of the rows kept
 };
 
 // One thing drawn: a glyph of the shell's (its keys) or a console cell (its text).
@@ -45,6 +54,12 @@ struct ShadowItem {
 };
 
 // The text shadow: items by the line row of their top, each row's items by x.
+//
+// What it is told is kept in a flat list, a few words each, and only worked into the rows
+// when they are read: by then most of it lies above what is kept (ZHAP draws a million
+// glyphs a MiB, of which the scrollback keeps a thousand rows), and that is passed over,
+// never stored. Passing it over is exact: what is told of rows above the latest `keep_from`
+// reaches no row below it, and the latest scroll drops those rows anyway.
 class TextShadow {
  public:
   using Rows = std::map<std::int64_t, std::vector<ShadowItem>>;
@@ -52,14 +67,18 @@ class TextShadow {
   // The glyph of key `code` drawn at screen pixel (x, y) with an advance of `advance`. A key
   // drawn without advance (a sign on the glyph before) joins the item it is drawn against;
   // a blank or a control code only covers what was there.
-  void glyph(int x, int y, int advance, int height, std::uint8_t code);
+  void glyph(int x, int y, int advance, int height, std::uint8_t code) {
+    if (!held_) push({y + offset_, x, advance, height, code, 0, Op::glyph});
+  }
   // A console cell run: `cells` cells of `cell_width` from pixel (x, y), showing `utf8`
   // (empty or a space: a blank).
   void cells(int x, int y, int width, int height, std::string_view utf8);
   // Everything whose box meets the rectangle [x0, x1) x [y0, y1) of the screen goes.
-  void erase(int x0, int y0, int x1, int y1);
+  void erase(int x0, int y0, int x1, int y1) {
+    push({y0 + offset_, x0, x1, y1 - y0, 0, 0, Op::erase});
+  }
   // The picture was cleared: whatever was on it goes, what scrolled off stays.
-  void clear_screen(int height);
+  void clear_screen(int height) { push({offset_, 0, 0, height, 0, 0, Op::clear}); }
   // The picture scrolled up by `count` rows; what lies above `keep_from` (a line row) goes.
   void scrolled(int count, std::int64_t keep_from);
 
@@ -68,17 +87,56 @@ class TextShadow {
   void hold(bool held) { held_ = held; }
 
   std::int64_t offset() const { return offset_; }  // scrolled(): line row of screen row 0
-  const Rows& rows() const { return rows_; }
+  const Rows& rows() const {
+    if (!log_.empty()) work_in();
+    return rows_;
+  }
   void reset();
+  // Tests: false works everything in at once, as the reference the kept list is held to.
+  void defer(bool on) {
+    work_in();
+    defer_ = on;
+  }
 
  private:
+  // One thing told, in 32 bytes.
+  struct Op {
+    enum Kind : std::uint8_t { glyph, cells, erase, clear, scrolled };
+    std::int64_t top;     // line row: the item's top, the erased box's, the screen's;
+                          // scrolled: keep_from
+    std::int32_t x;       // the item's left; erase: x0
+    std::int32_t width;   // erase: x1
+    std::int32_t height;  // clear: the screen's
+    std::uint32_t code;   // glyph: the key; cells: where its text starts in text_
+    std::uint32_t length;  // cells: its text's length
+    Kind kind;
+    // The line row below every row it can change or read (not for a scroll).
+    std::int64_t reach() const { return top + std::max(height, 0); }
+  };
+  void push(const Op& op) {
+    log_.push_back(op);
+    if (!defer_ || log_.size() >= prune_at_) [[unlikely]]
+      after_push();
+  }
+  void after_push();
+  void work_in() const;
+  void apply(const Op& op) const;
+  void glyph_now(std::int64_t top, int x, int advance, int height, std::uint8_t code) const;
+  void cells_now(std::int64_t top, int x, int width, int height, std::string_view utf8) const;
   // In line rows; the row `except` is left alone.
   void erase_line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
-                  std::int64_t except = INT64_MIN);
-  void put(std::int64_t top, ShadowItem item);
-  Rows rows_;
+                  std::int64_t except = INT64_MIN) const;
+  void put(std::int64_t top, ShadowItem item) const;
+  mutable Rows rows_;
+  mutable std::vector<Op> log_;  // told, not yet worked into rows_
+  mutable std::string text_;     // of the cells in log_
   std::int64_t offset_ = 0;
+  std::int64_t keep_from_ = INT64_MIN;  // the latest scrolled()'s
+  bool defer_ = true;
   bool held_ = false;
+  static constexpr std::size_t min_prune = 4096, max_log = 1 << 17;
+  std::size_t prune_at_ = min_prune;
+  std::int64_t pruned_offset_ = 0;  // offset_ when the list was last pruned
 };
 
 // A selection: two points in line rows (x, line y), the anchor where the drag began and the

@@ -3,12 +3,14 @@
 //
 // Input: one byte choosing the terminal, then pieces: a byte n (its low 6 bits the length,
 // its top bit: the wait ends after the piece), then n bytes. Whatever the bytes, the codes
-// are PC keys: 1..255, or 0 with the scan code after it.
+// are PC keys: 1..255, or 0 with the scan code after it, or one of the scrollback view's
+// keys (Shift+PgUp, Shift+PgDn).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
 
+#include "platform/backend/pc_keys.h"
 #include "platform/terminal/terminal_keys.h"
 
 namespace {
@@ -22,6 +24,7 @@ void require(bool ok) {
 
 void check(const std::deque<int>& out) {
   for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == platform::view_back_key || out[i] == platform::view_forward_key) continue;
     require(out[i] >= 0 && out[i] <= 255);
     if (out[i] == 0) require(++i < out.size() && out[i] > 0 && out[i] <= 255);
   }

@@ -1,7 +1,8 @@
 // Text from outside the shell into keys, on any bytes: a stream shown as Hindi (ZHAP, a
 // command's output, a name in a listing) and typed text (a paste, a terminal's input).
 //
-// The stream fed byte by byte gives what the whole text gives; text with nothing beyond ASCII
+// The stream fed byte by byte gives what the whole text gives, and what it gives fed in
+// pieces; text with nothing beyond ASCII
 // passes as it is; a stream of well-formed UTF-8 gives the converter's keys for each run
 // beyond ASCII. Typed text never yields a control code but Tab and Enter, nor a 0 that would
 // start an extended key.
@@ -65,6 +66,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char c : text) stream.put(static_cast<unsigned char>(c), streamed);
   stream.finish(streamed);
   require(streamed == platform::display_keys(text));
+
+  // Fed in pieces (of a length the input picks), with the Latin mask, after the same look
+  // ahead: the same keys and mask as byte by byte.
+  {
+    const bool ahead = size > 0 && data[0] % 2;
+    platform::Utf8Keys bytewise, piecewise;
+    if (ahead) {
+      bytewise.look_ahead(text.substr(0, 64), size <= 64);
+      piecewise.look_ahead(text.substr(0, 64), size <= 64);
+    }
+    std::string keys1, mask1, keys2, mask2;
+    for (const char c : text) bytewise.put(static_cast<unsigned char>(c), keys1, &mask1);
+    bytewise.finish(keys1, &mask1);
+    const std::size_t piece = 1 + (size > 1 ? data[1] % 97 : 0);
+    for (std::size_t at = 0; at < size; at += piece) piecewise.put(text.substr(at, piece), keys2, &mask2);
+    piecewise.finish(keys2, &mask2);
+    require(keys1 == keys2 && mask1 == mask2);
+  }
 
   bool ascii = true;
   for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
