@@ -9,6 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "${1:-$here/../build}")
 zarvik=$build/zarvik
 source "$here/../tests/scripts/xvfb.bash"
+source "$here/window_timing.bash"
 xvfb_start
 for tool in hyperfine st xterm; do
   command -v $tool >/dev/null || { echo "missing $tool: scripts/install-deps --bench"; exit 1; }
@@ -74,18 +75,6 @@ PY
   rm -f "$work/grow$n.txt"
 done
 
-# In the window: the whole command typed at once; the time runs from Enter to the exit that
-# the Escape and the last key typed behind it cause once the output is done.
-window_run() {  # window_run TEXT: seconds from Enter to the end of the run
-  zarvik_start "$zarvik"
-  keys x
-  type_text "$1"
-  local t0=$(date +%s.%N)
-  xdotool key Return Escape x
-  wait "$zarvik_pid"  # at once, where zarvik_wait looks only every 0.1 s
-  local t1=$(date +%s.%N)
-  echo "$t1 - $t0" | bc
-}
 echo "== ZHAP of 1 MiB in the window (s, 5 runs, then their median), and of an empty file"
 : >"$work/empty.txt"
 runs=() empty=()

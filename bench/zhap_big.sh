@@ -13,6 +13,7 @@ sizes=("$@")
 [[ ${#sizes[@]} -eq 0 ]] && sizes=(10 100)
 zarvik=$build/zarvik
 source "$here/../tests/scripts/xvfb.bash"
+source "$here/window_timing.bash"
 xvfb_start
 for tool in hyperfine st; do
   command -v $tool >/dev/null || { echo "missing $tool: scripts/install-deps --bench"; exit 1; }
@@ -49,17 +50,6 @@ import json, sys
 shell, true = (r["median"] for r in json.load(open(sys.argv[1]))["results"])
 print(f"empty headless run, median {shell * 1e3:.2f} ms (target at most 5 ms); /bin/true {true * 1e3:.2f} ms")
 PY
-
-window_run() {  # window_run TEXT: seconds from Enter to the end of the run
-  zarvik_start "$zarvik"
-  keys x
-  type_text "$1"
-  local t0=$(date +%s.%N)
-  xdotool key Return Escape x
-  wait "$zarvik_pid"
-  local t1=$(date +%s.%N)
-  echo "$t1 - $t0" | bc
-}
 
 for kind in keys hindi; do
   for size in "${sizes[@]}"; do

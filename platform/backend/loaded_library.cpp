@@ -20,4 +20,11 @@ std::string lacks(const LoadedLibrary& library, const char* function) {
          library.version + " or later";
 }
 
+void* find_function(const LoadedLibrary& library, void* handle, const char* function,
+                    std::string& missing) {
+  void* const found = ::dlsym(handle, function);
+  if (!found && missing.empty()) missing = lacks(library, function);
+  return found;
+}
+
 }  // namespace platform

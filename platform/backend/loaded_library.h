@@ -21,4 +21,26 @@ void* open_library(const LoadedLibrary& library, std::string& why);
 // Why, when `function` is not in the library.
 std::string lacks(const LoadedLibrary& library, const char* function);
 
+// `function` of the opened library, or nullptr; the first function missing gives `missing`
+// its why.
+void* find_function(const LoadedLibrary& library, void* handle, const char* function,
+                    std::string& missing);
+
+// A part's loading, tried once: later calls give the first answer, and its why.
+class LoadOnce {
+ public:
+  explicit LoadOnce(bool (*load)(std::string& why)) : load_(load) {}
+  bool operator()(std::string& why) {
+    if (state_ == State::untried) state_ = load_(failure_) ? State::loaded : State::failed;
+    if (state_ == State::failed) why = failure_;
+    return state_ == State::loaded;
+  }
+
+ private:
+  enum class State { untried, loaded, failed };
+  bool (*load_)(std::string&);
+  State state_ = State::untried;
+  std::string failure_;  // a second try would fail the same way
+};
+
 }  // namespace platform

@@ -24,9 +24,8 @@ bool load_both(std::string& why) {
   void* const shaper = open_library(harfbuzz, why);
   void* const rasteriser = shaper ? open_library(freetype, why) : nullptr;
   std::string missing;
-#define ZARVIK_FONT_FIND(lib, handle, name)                                            \
-  zarvik_##name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));        \
-  if (!zarvik_##name && missing.empty()) missing = lacks(lib, #name);
+#define ZARVIK_FONT_FIND(lib, handle, name) \
+  zarvik_##name = reinterpret_cast<decltype(&::name)>(find_function(lib, handle, #name, missing));
 #define ZARVIK_FIND_HARFBUZZ(name) ZARVIK_FONT_FIND(harfbuzz, shaper, name)
 #define ZARVIK_FIND_FREETYPE(name) ZARVIK_FONT_FIND(freetype, rasteriser, name)
   if (rasteriser) {
@@ -47,12 +46,8 @@ bool load_both(std::string& why) {
 }  // namespace
 
 bool load_font_libraries(std::string& why) {
-  enum class State { untried, loaded, failed };
-  static State state = State::untried;
-  static std::string failure;  // a second try would fail the same way
-  if (state == State::untried) state = load_both(failure) ? State::loaded : State::failed;
-  if (state == State::failed) why = failure;
-  return state == State::loaded;
+  static LoadOnce load(&load_both);
+  return load(why);
 }
 
 }  // namespace platform

@@ -21,9 +21,9 @@ bool load(std::string& why) {
   void* const handle = platform::open_library(vterm, why);
   if (!handle) return false;
   std::string missing;
-#define ZARVIK_VTERM_FIND(name)                                                      \
-  zarvik_##name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));      \
-  if (!zarvik_##name && missing.empty()) missing = platform::lacks(vterm, #name);
+#define ZARVIK_VTERM_FIND(name)                 \
+  zarvik_##name = reinterpret_cast<decltype(&::name)>( \
+      platform::find_function(vterm, handle, #name, missing));
   ZARVIK_VTERM_FUNCTIONS(ZARVIK_VTERM_FIND)
 #undef ZARVIK_VTERM_FIND
   if (missing.empty()) return true;
@@ -35,12 +35,8 @@ bool load(std::string& why) {
 }  // namespace
 
 bool load_vterm(std::string& why) {
-  enum class State { untried, loaded, failed };
-  static State state = State::untried;
-  static std::string failure;  // a second try would fail the same way
-  if (state == State::untried) state = load(failure) ? State::loaded : State::failed;
-  if (state == State::failed) why = failure;
-  return state == State::loaded;
+  static platform::LoadOnce once(&load);
+  return once(why);
 }
 
 }  // namespace dos

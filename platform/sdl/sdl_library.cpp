@@ -4,8 +4,11 @@
 
 #include <dlfcn.h>
 
+#include "platform/backend/loaded_library.h"
+
 namespace {
-constexpr const char* library = "libSDL2-2.0.so.0";
+constexpr platform::LoadedLibrary sdl2{"libSDL2-2.0.so.0", "the window needs SDL2",
+                                       "libsdl2-2.0-0", "2.0.18"};
 }  // namespace
 
 #define ZARVIK_SDL_DEFINE(name) decltype(&::name) zarvik_##name = nullptr;
@@ -15,23 +18,18 @@ ZARVIK_SDL_FUNCTIONS(ZARVIK_SDL_DEFINE)
 namespace platform::sdl {
 
 bool load_sdl(std::string& why) {
-  static void* handle = nullptr;
+  static void* handle = nullptr;  // a failed load may be tried again
   if (handle) return true;
-  void* const lib = ::dlopen(library, RTLD_NOW | RTLD_LOCAL);
-  if (!lib) {
-    const char* error = ::dlerror();
-    why = std::string(library) + " could not be loaded (" + (error ? error : "no reason given") +
-          "); the window needs SDL2 (Debian: libsdl2-2.0-0)";
-    return false;
-  }
+  void* const lib = platform::open_library(sdl2, why);
+  if (!lib) return false;
   std::string missing;
-#define ZARVIK_SDL_FIND(name)                                                      \
-  zarvik_##name = reinterpret_cast<decltype(&::name)>(::dlsym(lib, #name));        \
-  if (!zarvik_##name && missing.empty()) missing = #name;
+#define ZARVIK_SDL_FIND(name)                          \
+  zarvik_##name = reinterpret_cast<decltype(&::name)>( \
+      platform::find_function(sdl2, lib, #name, missing));
   ZARVIK_SDL_FUNCTIONS(ZARVIK_SDL_FIND)
 #undef ZARVIK_SDL_FIND
   if (!missing.empty()) {
-    why = std::string(library) + " has no " + missing + "; the window needs SDL2 2.0.18 or later";
+    why = missing;
     ::dlclose(lib);
     return false;
   }

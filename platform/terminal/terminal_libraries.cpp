@@ -26,18 +26,13 @@ constexpr LoadedLibrary termkey{"libtermkey.so.1", "the terminal's keys need lib
 constexpr LoadedLibrary terminfo{"libtinfo.so.6", "the terminal's capabilities need terminfo",
                                  "libtinfo6", "6"};
 
-enum class State { untried, loaded, failed };
-State state = State::untried;
-std::string failure;  // why, once a load has failed: a second try would fail the same way
-
 bool load_all(std::string& why) {
   void* const pictures = open_library(chafa, why);
   void* const keys = pictures ? open_library(termkey, why) : nullptr;
   void* const info = keys ? open_library(terminfo, why) : nullptr;
   std::string missing;
-#define ZARVIK_TERMINAL_FIND(lib, handle, name)                                          \
-  zarvik_##name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));          \
-  if (!zarvik_##name && missing.empty()) missing = lacks(lib, #name);
+#define ZARVIK_TERMINAL_FIND(lib, handle, name) \
+  zarvik_##name = reinterpret_cast<decltype(&::name)>(find_function(lib, handle, #name, missing));
 #define ZARVIK_FIND_CHAFA(name) ZARVIK_TERMINAL_FIND(chafa, pictures, name)
 #define ZARVIK_FIND_TERMKEY(name) ZARVIK_TERMINAL_FIND(termkey, keys, name)
 #define ZARVIK_FIND_TERMINFO(name) ZARVIK_TERMINAL_FIND(terminfo, info, name)
@@ -61,9 +56,8 @@ bool load_all(std::string& why) {
 }  // namespace
 
 bool load_terminal_libraries(std::string& why) {
-  if (state == State::untried) state = load_all(failure) ? State::loaded : State::failed;
-  if (state == State::failed) why = failure;
-  return state == State::loaded;
+  static LoadOnce load(&load_all);
+  return load(why);
 }
 
 void require_terminal_libraries() {
