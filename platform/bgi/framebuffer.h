@@ -2,22 +2,27 @@
 // The graphics screen: one byte a pixel, each byte a palette index (0..15).
 //
 // Rows are kept in a ring so that scrolling the whole picture up is a change of the
-// top row's offset plus blanking the rows that come in, never a copy of the screen.
+// top row's offset plus blanking the rows that come in, never a copy of the screen. The
+// ring is as tall as the screen and the rows a watcher keeps once they scroll off (the
+// scrollback) together: a row that scrolls off stays where it is until the ring comes
+// round to it again, beyond what is kept, and the scrollback reads it there.
 //
 // Work no picture shows is not done. Drawing (a glyph's kept pixels, lines, text) and the
 // blanking of the rows a scroll brings in are kept as what to do, in order, and done when
-// something looks at the pixels: any access to a row (a present, the screenshot, a console
-// cell) settles them first. By then much of it has scrolled off the top again, and what lies
-// wholly above the picture is passed over: a row that scrolled off needs no blanking and a
-// glyph that scrolled off needs no drawing. That is exact: a pixel drawn on a row which is
-// no longer shown only lands on a ring row that a later scroll brings in again, blank,
-// before it is shown. What is kept is done with the ring's top where it was when it was
-// asked for, so it lands where it would have landed then. A watcher that keeps the rows
-// scrolled off (the scrollback) is handed each of them, finished, just before its ring row
-// is blanked for the row that comes in; what lies above the rows it keeps is passed over.
+// something looks at the pixels. Looking at the screen's rows (a present, the screenshot, a
+// console cell) does only what touches them: what lies above the screen by then waits
+// until the kept rows are read, and what lies above those too is passed over; a glyph or
+// a blank that crosses the screen's top is split there. That is exact: nothing drawn lands
+// on a row above the screen (it was on the screen when it was asked for), so what waits
+// and what is done touch different rows; and a row that drops out of the kept rows is
+// only ever shown again as a row that a scroll brings in, blank. What is kept is done
+// with the ring's top where it was when it was asked for, so it lands where it would have
+// landed then.
 #include <climits>
 #include <cstdint>
 #include <cstddef>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,16 +40,14 @@ class Framebuffer {
    public:
     virtual ~Watcher() = default;
     // Rows 0..count-1 are about to scroll off the top. Their pixels may not be drawn yet:
-    // they come through `leaving` when the framebuffer settles.
+    // kept_row() draws them when they are read.
     virtual void scrolling(const Framebuffer& fb, int count) = 0;
     // Every pixel is about to be cleared.
     virtual void clearing(const Framebuffer& fb) = 0;
-    // How many of the rows that scrolled off `fb`, the latest, it wants the pixels of.
+    // How many of the rows that scrolled off `fb`, the latest, it wants to read; asked at
+    // every scroll, and the ring grows or shrinks to it (rows kept before stay, as many as
+    // both allow).
     virtual int rows_kept(const Framebuffer& /*fb*/) const { return 0; }
-    // The pixels of the row that scrolled off as line row `line` (as scrolled() counts:
-    // screen row y was line row scrolled() + y), `width()` bytes, once each, oldest first;
-    // only rows among the latest rows_kept() when the framebuffer settles.
-    virtual void leaving(std::int64_t /*line*/, const std::uint8_t* /*pixels*/) {}
   };
   void set_watcher(Watcher* watcher) { watcher_ = watcher; }
 
@@ -58,22 +61,31 @@ class Framebuffer {
 
   // The pixels of screen row y (0 = top), `width()` bytes. y must be inside the screen.
   std::uint8_t* row(int y) {
-    settle();
-    return &pixels_[static_cast<std::size_t>(ring_row(y)) * width_];
+    settle_shown();
+    return &ring_[static_cast<std::size_t>(ring_row(y)) * width_];
   }
   const std::uint8_t* row(int y) const {
+    settle_shown();
+    return &ring_[static_cast<std::size_t>(ring_row(y)) * width_];
+  }
+  // How many rows above the screen kept_row() can read: the latest that scrolled off.
+  int rows_kept() const { return kept_; }
+  // The pixels of the row `back` rows above the screen's top, 1 <= back <= rows_kept(),
+  // `width()` bytes; everything kept to do is done first. Rows that never held anything
+  // (above the first row shown since reset()) read as colour 0.
+  const std::uint8_t* kept_row(int back) const {
     settle();
-    return &pixels_[static_cast<std::size_t>(ring_row(y)) * width_];
+    return &ring_[static_cast<std::size_t>(line_ring_row(scrolled_ - back)) * width_];
   }
 
   // The ring itself, for drawing that steps from row to row by pointer: the row below
   // row(y) starts `width()` bytes on, except where the ring ends and starts again at
   // ring_begin(); rows_in_order(a, b) says no such wrap lies between rows a <= b.
   std::uint8_t* ring_begin() {
-    settle();
-    return pixels_.data();
+    settle_shown();
+    return ring_.get();
   }
-  std::uint8_t* ring_end() { return pixels_.data() + pixels_.size(); }
+  std::uint8_t* ring_end() { return ring_.get() + ring_bytes(); }
   bool rows_in_order(int a, int b) const { return ring_row(a) <= ring_row(b); }
 
   std::uint8_t get(int x, int y) const { return row(y)[x]; }
@@ -87,8 +99,9 @@ class Framebuffer {
   // Drawing done when the picture is next looked at, if it still shows by then.
   //
   // Pixels at `from` + at[i] (from = y * width + x of the origin on the screen; every pixel
-  // on it, the lowest in screen row `bottom`, `furthest` the greatest of at[]). `at` must
-  // stay as it is until then: its owner calls settle() before changing or freeing it.
+  // on it, at[] ascending, the lowest in screen row `bottom`, `furthest` the greatest of
+  // at[]). `at` must stay as it is until then: its owner calls settle() before changing or
+  // freeing it.
   void defer_pixels(const std::uint32_t* at, std::uint32_t count, std::uint32_t furthest,
                     std::size_t from, int bottom, std::uint8_t colour) {
     push({at, scrolled_ + bottom,
@@ -100,9 +113,13 @@ class Framebuffer {
   // Text as draw_text draws it.
   void defer_text(int x, int y, std::string_view text, std::uint8_t colour);
 
-  // Does whatever is still kept to do.
+  // Does whatever is still kept to do that touches the screen's rows.
+  void settle_shown() const {
+    if (pending_.size() > above_) settle_screen(true);
+  }
+  // Does whatever is still kept to do, on the screen and in the rows kept above it.
   void settle() const {
-    if (!pending_.empty()) settle_pending();
+    if (!pending_.empty()) settle_all();
   }
 
   // Tests: false draws and blanks at once, as the reference the kept work is held to.
@@ -117,16 +134,25 @@ class Framebuffer {
  private:
   int ring_row(int y) const {
     int r = top_ + y;
-    return r >= height_ ? r - height_ : r;
+    return r >= ring_rows_ ? r - ring_rows_ : r;
   }
+  // The ring row of line row `line`, which lies among the kept rows or on the screen.
+  int line_ring_row(std::int64_t line) const {
+    int r = top_ + static_cast<int>(line - scrolled_);
+    if (r < 0) r += ring_rows_;
+    return r >= ring_rows_ ? r - ring_rows_ : r;
+  }
+  std::size_t ring_bytes() const { return static_cast<std::size_t>(ring_rows_) * width_; }
 
   // One thing kept to do, in 32 bytes: there is one a glyph.
   struct Pending {
     enum Kind : std::uint8_t { pixels, blank, lines, text };
     const std::uint32_t* at;  // pixels
-    std::int64_t last;        // the lowest row touched, counted from the first row ever shown
+    std::int64_t last;        // the lowest row touched, counted from the first row ever shown;
+                              // lines, text: the lowest they may still draw on
     std::uint32_t base;       // pixels: ring index of the origin; blank: ring row of the first
-                              // row; lines, text: the ring's top when they were asked for
+                              // row; lines, text: the rows from the screen's top when they
+                              // were asked for down to `last`
     std::uint32_t count;      // pixels, rows, lines or characters
     std::uint32_t first;      // pixels: the greatest of at[]; lines, text: where in the store
     Kind kind;
@@ -138,21 +164,40 @@ class Framebuffer {
       after_push();
   }
   void after_push();
-  void settle_pending() const;
-  void draw_pixels(const Pending& p) const;
-  void blank(const Pending& p, std::int64_t keep_from) const;
-  // The first line row whose pixels are still wanted: shown, or kept by the watcher.
-  std::int64_t keep_from() const { return scrolled_ - (watcher_ ? watcher_->rows_kept(*this) : 0); }
+  // What touches rows from the screen's top down is done (`draw`), or dropped (the screen
+  // is about to be painted over); what lies above stays, in order, after what stayed before.
+  void settle_screen(bool draw) const;
+  void settle_all() const;
+  // The line row of pixel i of `p`, and the first pixel of it in line row `line` or below.
+  std::int64_t pixel_row(const Pending& p, std::uint32_t i) const;
+  std::uint32_t first_pixel_from(const Pending& p, std::int64_t line) const;
+  void draw_pixels(const Pending& p, std::uint32_t from) const;
+  void blank_rows(const Pending& p, std::int64_t from) const;
+  // Lines or text drawn only on line rows `from` to `to`.
+  void draw_shapes(const Pending& p, std::int64_t from, std::int64_t to) const;
+  // The first line row whose pixels are still wanted: shown, or kept for the watcher.
+  std::int64_t keep_from() const { return scrolled_ - kept_; }
   void keep_bounded();
+  // The ring made as tall as the screen and the rows the watcher keeps now.
+  void fit_ring();
 
-  mutable std::vector<std::uint8_t> pixels_;
+  struct Free {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+  };
+  // calloc'd, so that the pages of rows not yet reached are never touched.
+  std::unique_ptr<std::uint8_t[], Free> ring_;
+  int ring_rows_ = 0;  // height_ + kept_
+  int kept_ = 0;       // rows kept above the screen
   int width_ = 0;
-  int height_ = 0;
-  mutable int top_ = 0;
+  mutable int height_ = 0;  // lines and text are drawn with the screen narrowed to some rows
+  mutable int top_ = 0;     // the ring row of screen row 0
   std::int64_t scrolled_ = 0;  // rows scrolled up in all: screen row y is line row scrolled_ + y
   bool defer_ = true;
+  // In order; the first above_ of them lay wholly above the screen when it was last settled.
   mutable std::vector<Pending> pending_;
+  mutable std::size_t above_ = 0;
   mutable std::vector<Line> lines_;  // of the kept lines
+  mutable std::vector<Line> moved_;  // lines moved up for drawing on some rows only
   mutable std::string text_;         // of the kept text: x and y, then the characters
   static constexpr std::size_t min_prune = 4096, max_pending = 1 << 17;
   std::size_t prune_at_ = min_prune;  // the length of the lists that has them pruned

@@ -104,7 +104,6 @@ struct ScreenMemory final : Framebuffer::Watcher {
   int rows_kept(const Framebuffer& fb) const override {
     return fb.width() == scrollback.width() ? scrollback.capacity() : 0;
   }
-  void leaving(std::int64_t line, const std::uint8_t* pixels) override { scrollback.put(line, pixels); }
   // For a new graphics mode of `g`'s size: nothing kept.
   void reset(int width, int cell_height);
 };

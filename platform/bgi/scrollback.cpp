@@ -16,60 +16,19 @@ void Scrollback::reset(int width, int cell_height, int text_rows) {
   width_ = width;
   cell_height_ = cell_height;
   capacity_ = cell_height * text_rows;
-  end_ = 0;
   count_ = 0;
   source_ = nullptr;
-  packed_.clear();
-  packed_.shrink_to_fit();
 }
 
 void Scrollback::scrolled(const Framebuffer& fb, int count) {
   if (capacity_ <= 0 || fb.width() != width_) return;
-  count = std::min(count, fb.height());
   source_ = &fb;
-  end_ = fb.scrolled() + count;
-  count_ = static_cast<int>(std::min<std::int64_t>(capacity_, count_ + count));
-  // Grown as rows come, so a short run never holds the whole ring: slot i is line row i
-  // until the ring has gone round.
-  const std::size_t bytes = static_cast<std::size_t>(width_ / 2);
-  const std::size_t need =
-      static_cast<std::size_t>(end_ <= capacity_ ? end_ : capacity_) * bytes;
-  if (packed_.size() < need)
-    packed_.resize(std::min(static_cast<std::size_t>(capacity_) * bytes,
-                            std::max(packed_.size() * 2, need)));
-}
-
-void Scrollback::put(std::int64_t line, const std::uint8_t* from) {
-  if (line < end_ - count_ || line >= end_) return;
-  const std::size_t bytes = static_cast<std::size_t>(width_ / 2);
-  std::uint8_t* to = &packed_[static_cast<std::size_t>(line % capacity_) * bytes];
-  // Eight pixels at a time (in the window every row that scrolls off comes through here):
-  // each pair's low nibbles side by side in the low byte of its 16 bits, then those bytes
-  // gathered into four.
-  std::size_t i = 0;
-  for (; i + 4 <= bytes; i += 4) {
-    std::uint64_t x;
-    std::memcpy(&x, from + 2 * i, 8);
-    x &= 0x0F0F0F0F0F0F0F0Full;
-    x = (x | (x >> 4)) & 0x00FF00FF00FF00FFull;
-    x = (x | (x >> 8)) & 0x0000FFFF0000FFFFull;
-    x = (x | (x >> 16)) & 0x00000000FFFFFFFFull;
-    const auto four = static_cast<std::uint32_t>(x);
-    std::memcpy(to + i, &four, 4);
-  }
-  for (; i < bytes; ++i)
-    to[i] = static_cast<std::uint8_t>((from[2 * i] & 15) | (from[2 * i + 1] << 4));
+  count_ = static_cast<int>(std::min<std::int64_t>(
+      {capacity_, fb.rows_kept(), static_cast<std::int64_t>(count_) + std::min(count, fb.height())}));
 }
 
 void Scrollback::row(int i, std::uint8_t* out) const {
-  if (source_) source_->settle();
-  const std::size_t bytes = static_cast<std::size_t>(width_ / 2);
-  const std::int64_t line = end_ - count_ + i;
-  const std::uint8_t* from = &packed_[static_cast<std::size_t>(line % capacity_) * bytes];
-  for (std::size_t k = 0; k < bytes; ++k) {
-    out[2 * k] = from[k] & 15;
-    out[2 * k + 1] = static_cast<std::uint8_t>(from[k] >> 4);
-  }
+  std::memcpy(out, source_->kept_row(count_ - i), static_cast<std::size_t>(width_));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -373,14 +332,8 @@ void view_rows(const Framebuffer& fb, const Scrollback& history, int back,
   if (scratch.size() < static_cast<std::size_t>(width) * height)
     scratch.resize(static_cast<std::size_t>(width) * height);
   const auto own = [&](int y) { return &scratch[static_cast<std::size_t>(y) * width]; };
-  for (int y = 0; y < height; ++y) {
-    if (y < back) {
-      history.row(history.rows() - back + y, own(y));
-      rows[y] = own(y);
-    } else {
-      rows[y] = fb.row(y - back);
-    }
-  }
+  back = std::min(back, fb.rows_kept());
+  for (int y = 0; y < height; ++y) rows[y] = y < back ? fb.kept_row(back - y) : fb.row(y - back);
   // The line row of screen row 0 of the view.
   const std::int64_t top = shadow.offset() - back;
   for (const Span& span : selected_spans(shadow, selection)) {

@@ -17,20 +17,17 @@
 
 namespace platform {
 
-// The rows scrolled off the top, at most `capacity` of them, the oldest dropped first; two
-// pixels to a byte (a colour is 4 bits), so 1000 text rows of VGA take 5 MB. A scroll only
-// makes room: the framebuffer hands over the pixels when it settles (Framebuffer::Watcher),
-// so that rows which drop out again before anything looks are never drawn nor copied.
+// The rows scrolled off the top, at most `capacity` of them, the oldest dropped first. The
+// framebuffer keeps them, in its ring above the screen (Framebuffer::Watcher::rows_kept),
+// and draws what it kept to do on them only when they are read, so that rows which drop
+// out again before anything looks are never drawn.
 class Scrollback {
  public:
   // Forgets everything; keeps up to `text_rows` rows of `cell_height` pixels.
   void reset(int width, int cell_height, int text_rows);
-  // Rows 0..count-1 of `fb` are about to scroll off its top; their pixels come later
-  // through put(), from `fb`, which row() settles first.
+  // Rows 0..count-1 of `fb` are about to scroll off its top; `fb` keeps them.
   void scrolled(const Framebuffer& fb, int count);
-  // The pixels of line row `line` (Framebuffer::scrolled()'s count), if it is kept.
-  void put(std::int64_t line, const std::uint8_t* pixels);
-  // How many rows are kept; row(i) for i in [0, rows()), 0 the oldest, unpacked into `out`
+  // How many rows are kept; row(i) for i in [0, rows()), 0 the oldest, copied into `out`
   // (width bytes).
   int rows() const { return count_; }
   void row(int i, std::uint8_t* out) const;
@@ -39,11 +36,9 @@ class Scrollback {
   int capacity() const { return capacity_; }
 
  private:
-  std::vector<std::uint8_t> packed_;  // capacity_ rows of width_/2 bytes, a ring by line row
   int width_ = 0, cell_height_ = 16, capacity_ = 0;
-  std::int64_t end_ = 0;  // the line row after the latest kept one
   int count_ = 0;
-  const Framebuffer* source_ = nullptr;  // which owes the pixels of the rows kept
+  const Framebuffer* source_ = nullptr;  // which keeps the rows
 };
 
 // One thing drawn: a glyph of the shell's (its keys) or a console cell (its text).
