@@ -4,6 +4,7 @@
 // view shows it, the text a selection copies, and the screenshot at the end, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <random>
@@ -107,7 +108,21 @@ Pictures run(platform::Adapter adapter, bool deferring, unsigned seed, const std
       nextline(&x, &y);
     } else if (r < 3945) {
       // A scroll by any number of rows, at times more than the screen's.
-      fb.scroll_up(1 + static_cast<int>(random() % 40) + (random() % 8 ? 0 : fb.height()), 0);
+      const int rows = 1 + static_cast<int>(random() % 40);
+      fb.scroll_up(rows + (random() % 8 ? 0 : fb.height()), 0);
+      if (random() % 2) {
+        // Lines of glyphs until the rows that came in reach the top, and a look while they
+        // cross it: their blanking is split there.
+        const std::int64_t in = fb.scrolled();
+        while (fb.scrolled() - in <= fb.height() - rows) {
+          for (int n = static_cast<int>(random() % 30); n > 0; --n)
+            drawchar(&x, &y, static_cast<std::uint8_t>(keys[random() % (sizeof keys - 1)]));
+          nextline(&x, &y);
+        }
+        pictures.push_back(fb.linear());
+        // At times the page above it too, which the split's upper part is done for.
+        if (random() % 2) look_back(std::min(memory.scrollback.rows(), fb.height()), 0, 0, 0, 0);
+      }
     } else if (r < 3963) {
       // Pages of it with no look between, so that the kept work is pruned on the way.
       for (int n = 0; n < 6000; ++n) {
