@@ -1,5 +1,8 @@
 #include "unicode/utf8_keys.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "unicode/convert.h"
 
 namespace platform {
@@ -93,10 +96,13 @@ void Utf8Keys::put(std::string_view bytes, std::string& out, std::string* latin)
       if (latin) latin->append(bytes.size() - i, '\0');
       return;
     }
-    if (!decoder_.pending() && run_.empty()) {
-      std::size_t j = i;
-      while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) < 0x80) ++j;
-      if (j > i) {
+    if (!decoder_.pending()) {
+      const auto b = static_cast<unsigned char>(bytes[i]);
+      if (b < 0x80) {
+        latin_ = latin;
+        flush_run(out);
+        std::size_t j = i;
+        while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) < 0x80) ++j;
         decoder_.put(static_cast<unsigned char>(bytes[j - 1]));  // as if each had been put
         out.append(bytes.substr(i, j - i));
         if (latin && mode_ == Mode::utf8) {
@@ -105,6 +111,21 @@ void Utf8Keys::put(std::string_view bytes, std::string& out, std::string* latin)
         } else if (latin) {
           latin->append(j - i, '\0');
         }
+        i = j;
+        continue;
+      }
+      // A whole character of the Devanagari block (E0 A4..A5 80..BF) goes to the run as the
+      // decoder would put it there, while the run is far from being cut.
+      const auto devanagari = [&bytes](std::size_t at) {
+        return at + 2 < bytes.size() && static_cast<unsigned char>(bytes[at]) == 0xE0 &&
+               (static_cast<unsigned char>(bytes[at + 1]) & 0xFE) == 0xA4 &&
+               (static_cast<unsigned char>(bytes[at + 2]) & 0xC0) == 0x80;
+      };
+      std::size_t j = i;
+      while (devanagari(j)) j += 3;
+      if (j > i && run_.size() + (j - i) < longest_run) {
+        mode_ = Mode::utf8;
+        run_.append(bytes.data() + i, j - i);
         i = j;
         continue;
       }
@@ -122,10 +143,37 @@ void Utf8Keys::end_character(std::string& out) {
               static_cast<std::size_t>(decoder_.held_size()));
 }
 
+std::size_t Utf8Keys::WordHash::operator()(const std::string& s) const noexcept {
+  std::uint64_t h = s.size();
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t part;
+    std::memcpy(&part, s.data() + i, 8);
+    h = (h ^ part) * 0x9E3779B97F4A7C15ull;
+  }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, s.data() + i, s.size() - i);
+  h = (h ^ tail) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(h ^ (h >> 31));
+}
+
 void Utf8Keys::flush_run(std::string& out) {
   if (run_.empty()) return;
   const std::size_t before = out.size();
-  ztext::builtin_converter().append_keys(run_, out);
+  // A text repeats its words: a word's keys are worked out once (the conversion depends on
+  // nothing but the run's bytes).
+  if (run_.size() <= longest_word) {
+    auto found = words_.find(run_);
+    if (found == words_.end()) {
+      if (words_.size() >= most_words) words_.clear();
+      std::string keys;
+      ztext::builtin_converter().append_keys(run_, keys);
+      found = words_.emplace(run_, std::move(keys)).first;
+    }
+    out += found->second;
+  } else {
+    ztext::builtin_converter().append_keys(run_, out);
+  }
   if (latin_) latin_->append(out.size() - before, '\0');
   run_.clear();
 }
