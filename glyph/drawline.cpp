@@ -2,6 +2,7 @@
 // of the glyph file, its index, the look-ups) is done once for the line, and each key whose
 // glyphs all have kept pixels where they stand is drawn from them straight away.
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdio>
 
@@ -29,6 +30,34 @@ const glyph::RecordIndex* rewound_index() {
   glyph::bound_glyph_file();
   const glyph::RecordIndex* index = glyph::record_index(fp);
   return index && fp->data.size() >= sizeof lng ? index : nullptr;
+}
+
+// Where key `k`'s glyphs are drawn from kept pixels, as GlyphRasters::find decides for each.
+glyph::detail::KeyFit fit_of(const glyph::RecordIndex& index, std::uint8_t k,
+                             const glyph::Composition& c, float scale, int w, int h) {
+  glyph::detail::KeyFit f;
+  f.state = k >= '0' && k <= '9' ? f.never : f.fits;
+  f.x_lo = f.y_lo = INT_MIN;
+  f.x_hi = f.y_hi = f.bottom = INT_MAX;
+  int lowest = INT_MIN;
+  for (std::uint8_t j = 0; f.state == f.fits && j < c.count; ++j) {
+    const glyph::Part& p = c.parts[j];
+    int right = 0, bottom = 0;
+    if (!index.rasters().shape(index, p.code, scale, w, h, right, bottom)) {
+      f.state = f.never;
+      break;
+    }
+    // The part's origin at the cursor plus its offset: at least 0, below the reach, and the
+    // glyph inside the screen.
+    const int reach = glyph::GlyphRasters::reach;
+    f.x_lo = std::max(f.x_lo, -p.dx);
+    f.y_lo = std::max(f.y_lo, -p.dy);
+    f.x_hi = std::min({f.x_hi, reach - 1 - p.dx, w - 1 - right - p.dx});
+    f.y_hi = std::min({f.y_hi, reach - 1 - p.dy, h - 1 - bottom - p.dy});
+    lowest = std::max(lowest, p.dy + bottom);
+  }
+  f.bottom = lowest;
+  return f;
 }
 
 // drawline where nothing looks before the run ends (glyph/kept_lines.h): the keys that
@@ -76,16 +105,22 @@ std::size_t keep_line(std::int16_t* xx, std::int16_t y, const std::uint8_t* keys
       index = rewound_index();
       rewound = true;
       open(i, kx);
+      if (index && (index != kept.fits_for || kept.fits_size != std::bit_cast<std::uint32_t>(scale) ||
+                    kept.fits_screen != w * 4096 + h)) {
+        kept.fits.fill({});
+        kept.fits_for = index;
+        kept.fits_size = std::bit_cast<std::uint32_t>(scale);
+        kept.fits_screen = w * 4096 + h;
+      }
     }
-    bool fits = index && !digit;
-    int bottom = INT_MIN;
-    for (std::uint8_t j = 0; fits && j < c.count; ++j) {
-      const glyph::Part& p = c.parts[j];
-      const std::int16_t oy = at(y, p.dy);
-      const glyph::GlyphRasters::Raster* r =
-          index->rasters().find(*index, p.code, at(kx, p.dx), oy, scale, w, h);
-      fits = r != nullptr;
-      if (fits) bottom = std::max(bottom, oy + r->bottom);
+    bool fits = false;
+    if (index) [[likely]] {
+      glyph::detail::KeyFit& f = kept.fits[k];
+      if (f.state == glyph::detail::KeyFit::unknown) [[unlikely]]
+        f = fit_of(*index, k, c, scale, w, h);
+      fits = f.state == glyph::detail::KeyFit::fits && kx >= f.x_lo && kx <= f.x_hi &&
+             y >= f.y_lo && y <= f.y_hi;
+      if (fits) run.bottom = std::max(run.bottom, y + f.bottom);
     }
     if (!fits) {
       // Drawn now, in its place among the kept; only what it tells the shadow waits, to be
@@ -100,7 +135,6 @@ std::size_t keep_line(std::int16_t* xx, std::int16_t y, const std::uint8_t* keys
       open(i + 1, *xx);
       continue;
     }
-    run.bottom = std::max(run.bottom, bottom);
     *xx = at(kx, c.advance);
     owed = true;
   }

@@ -81,4 +81,14 @@ const GlyphRasters::Raster* GlyphRasters::find_first(const RecordIndex& index,
   return &e.raster;
 }
 
+const GlyphRasters::Raster* GlyphRasters::shape(const RecordIndex& index, std::uint8_t code,
+                                                float size, int width, int height, int& right,
+                                                int& bottom) {
+  find(index, code, 0, 0, size, width, height);  // worked out for this size and screen
+  const Entry& e = entries_[code];
+  right = e.right;
+  bottom = e.bottom;
+  return e.state == State::raster ? &e.raster : nullptr;
+}
+
 }  // namespace glyph

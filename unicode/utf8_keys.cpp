@@ -106,8 +106,11 @@ void Utf8Keys::put(std::string_view bytes, std::string& out, std::string* latin)
         decoder_.put(static_cast<unsigned char>(bytes[j - 1]));  // as if each had been put
         out.append(bytes.substr(i, j - i));
         if (latin && mode_ == Mode::utf8) {
+          const std::size_t at = latin->size();
+          latin->resize(at + (j - i));
+          char* mask = latin->data() + at;
           for (std::size_t k = i; k < j; ++k)
-            latin->push_back(bytes[k] > 0x20 && bytes[k] < 0x7F ? 1 : 0);
+            mask[k - i] = bytes[k] > 0x20 && bytes[k] < 0x7F ? 1 : 0;
         } else if (latin) {
           latin->append(j - i, '\0');
         }
@@ -143,18 +146,24 @@ void Utf8Keys::end_character(std::string& out) {
               static_cast<std::size_t>(decoder_.held_size()));
 }
 
-std::size_t Utf8Keys::WordHash::operator()(const std::string& s) const noexcept {
-  std::uint64_t h = s.size();
-  std::size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
+std::size_t Utf8Keys::word_slot(const std::string& word) {
+  // Words are short: their first and last eight bytes (or every byte of a shorter one).
+  constexpr std::uint64_t mix = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h = word.size();
+  const char* p = word.data();
+  const std::size_t n = word.size();
+  if (n >= 8) {
     std::uint64_t part;
-    std::memcpy(&part, s.data() + i, 8);
-    h = (h ^ part) * 0x9E3779B97F4A7C15ull;
+    for (std::size_t i = 0; i + 8 <= n; i += 8) {
+      std::memcpy(&part, p + i, 8);
+      h = (h ^ part) * mix;
+    }
+    std::memcpy(&part, p + n - 8, 8);
+    h = (h ^ part) * mix;
+  } else {
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * mix;
   }
-  std::uint64_t tail = 0;
-  std::memcpy(&tail, s.data() + i, s.size() - i);
-  h = (h ^ tail) * 0x9E3779B97F4A7C15ull;
-  return static_cast<std::size_t>(h ^ (h >> 31));
+  return static_cast<std::size_t>((h ^ (h >> 29)) % word_slots);
 }
 
 void Utf8Keys::flush_run(std::string& out) {
@@ -163,14 +172,14 @@ void Utf8Keys::flush_run(std::string& out) {
   // A text repeats its words: a word's keys are worked out once (the conversion depends on
   // nothing but the run's bytes).
   if (run_.size() <= longest_word) {
-    auto found = words_.find(run_);
-    if (found == words_.end()) {
-      if (words_.size() >= most_words) words_.clear();
-      std::string keys;
-      ztext::builtin_converter().append_keys(run_, keys);
-      found = words_.emplace(run_, std::move(keys)).first;
+    if (words_.empty()) words_.resize(word_slots);
+    Word& w = words_[word_slot(run_)];
+    if (w.bytes != run_) {
+      w.bytes = run_;
+      w.keys.clear();
+      ztext::builtin_converter().append_keys(run_, w.keys);
     }
-    out += found->second;
+    out += w.keys;
   } else {
     ztext::builtin_converter().append_keys(run_, out);
   }

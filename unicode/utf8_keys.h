@@ -10,8 +10,8 @@
 // shows those bytes as they are and goes on decoding after them.
 #include <cstddef>
 #include <string>
-#include <unordered_map>
 #include <string_view>
+#include <vector>
 
 #include "unicode/utf8.h"
 
@@ -64,12 +64,13 @@ class Utf8Keys {
   Mode mode_ = Mode::undecided;
   unicode::Utf8Decoder decoder_;  // the character being read
   std::string run_;        // whole characters beyond ASCII not yet converted
-  // The keys of runs converted lately, by their bytes.
-  static constexpr std::size_t longest_word = 96, most_words = 4096;
-  struct WordHash {  // words are short: a multiply a word of eight bytes
-    std::size_t operator()(const std::string& s) const noexcept;
+  // The keys of runs converted lately, each in a slot by its bytes' hash.
+  struct Word {
+    std::string bytes, keys;
   };
-  std::unordered_map<std::string, std::string, WordHash> words_;
+  static constexpr std::size_t longest_word = 96, word_slots = 4096;
+  static std::size_t word_slot(const std::string& word);
+  std::vector<Word> words_;
 };
 
 // A whole text (a file or directory name) through the same choice.
