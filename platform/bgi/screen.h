@@ -105,8 +105,9 @@ struct ScreenMemory final : Framebuffer::Watcher {
     return fb.width() == scrollback.width() ? scrollback.capacity() : 0;
   }
   void leaving(std::int64_t line, const std::uint8_t* pixels) override { scrollback.put(line, pixels); }
-  // For a new graphics mode of `g`'s size: nothing kept.
-  void reset(int width, int cell_height);
+  // For a new graphics mode of `g`'s size: nothing kept. Without `history` (nothing can look
+  // back at what scrolled off) no row is kept at all.
+  void reset(int width, int cell_height, bool history = true);
 };
 
 struct Screen {
