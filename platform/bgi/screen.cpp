@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/backend/backend.h"
 #include "platform/backend/pc_keys.h"
 #include "platform/bgi/hindi_font.h"
 #include "unicode/convert.h"
@@ -209,9 +208,8 @@ void ScreenMemory::scrolling(const Framebuffer& fb, int count) {
 
 void ScreenMemory::clearing(const Framebuffer& fb) { shadow.clear_screen(fb.height()); }
 
-void ScreenMemory::reset(int width, int cell_height) {
-  // Where nothing can look back at it, nothing is kept.
-  scrollback.reset(width, cell_height, backend().shows_while_running() ? scrollback_text_rows : 0);
+void ScreenMemory::reset(int width, int cell_height, bool history) {
+  scrollback.reset(width, cell_height, history ? scrollback_text_rows : 0);
   shadow.reset();
   view_back = 0;
   selection = {};

@@ -29,6 +29,7 @@ std::int64_t mtime_of(const struct stat& st) {
 
 // Appends the translated form of raw bytes; false once a byte 26 ended the data.
 bool translate(const unsigned char* raw, std::size_t n, std::vector<unsigned char>& out) {
+  if (n == 0) return true;
   // Most blocks hold neither byte: a few vector compares find where the copying stops.
   const unsigned char* const end = raw + n;
   const unsigned char* stop = static_cast<const unsigned char*>(std::memchr(raw, 26, n));
