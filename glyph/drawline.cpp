@@ -147,7 +147,7 @@ std::size_t drawline(std::int16_t* xx, std::int16_t y, const std::uint8_t* keys,
       rewound = true;
     }
     const glyph::KeyFit* f = index ? &glyph::key_fits.of(*index, k, scale, w, h) : nullptr;
-    if (!f || !f->at(kx, y)) {
+    if (!f || !f->at(kx, y) || !glyph::detail::runs_on) [[unlikely]] {
       // Its end state is the one drawchar leaves, whatever was drawn before it.
       close();
       drawchar(xx, &y, k);

@@ -46,6 +46,12 @@ class LineRuns final : public platform::Framebuffer::Runs {
 };
 LineRuns& line_runs();
 
+namespace detail {
+inline bool runs_on = true;
+}
+// Tests: false has drawline draw every key through drawchar, the reference runs are held to.
+inline void use_line_runs(bool on) { detail::runs_on = on; }
+
 // Before an index's pixels go (an edited glyph file, another size or screen): whatever still
 // draws from them (kept lines, runs) is drawn first, and what was worked out for them goes.
 void pixels_going();
