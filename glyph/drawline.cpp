@@ -3,6 +3,7 @@
 // glyphs all have kept pixels where they stand go to the framebuffer together, as one run
 // it draws when the picture is looked at, if it still shows then.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cstdio>
@@ -123,13 +124,19 @@ std::size_t drawline(std::int16_t* xx, std::int16_t y, const std::uint8_t* keys,
   // until one that does not, or a rewind that may find another index.
   glyph::LineRuns& runs = glyph::line_runs();
   std::vector<std::uint8_t>& run_keys = runs.keys();
+  // What the run's keys tell the shadow, told with it.
+  static std::vector<std::int16_t> advances;
   bool open = false;
   std::int16_t run_x = 0;
+  std::size_t run_first = 0;
   int top = 0, bottom = 0;
   unsigned long lines = 0;
+  const std::array<glyph::KeyFit, 256>* fits = nullptr;
   const auto close = [&] {
     if (!open) return;
     open = false;
+    the_shadow.glyphs(run_x, y, height, run_keys.data() + run_first, advances.data(),
+                      advances.size());
     const std::uint32_t id = runs.add(index, run_x, y, scale, fb.scrolled() + bottom);
     bgi::run(&runs, id, std::max(top, 0), bottom, lines);
   };
@@ -145,8 +152,14 @@ std::size_t drawline(std::int16_t* xx, std::int16_t y, const std::uint8_t* keys,
       close();
       index = rewound_index();
       rewound = true;
+      fits = index ? &glyph::key_fits.table(*index, scale, w, h) : nullptr;
     }
-    const glyph::KeyFit* f = index ? &glyph::key_fits.of(*index, k, scale, w, h) : nullptr;
+    const glyph::KeyFit* f = nullptr;
+    if (fits) [[likely]] {
+      f = &(*fits)[k];
+      if (f->state == glyph::KeyFit::unknown) [[unlikely]]
+        f = &glyph::key_fits.of(*index, k, scale, w, h);
+    }
     if (!f || !f->at(kx, y) || !glyph::detail::runs_on) [[unlikely]] {
       // Its end state is the one drawchar leaves, whatever was drawn before it.
       close();
@@ -157,15 +170,17 @@ std::size_t drawline(std::int16_t* xx, std::int16_t y, const std::uint8_t* keys,
     if (!open) {
       open = true;
       run_x = kx;
+      run_first = run_keys.size();
+      advances.clear();
       top = INT_MAX;
       bottom = INT_MIN;
       lines = 0;
     }
     run_keys.push_back(k);
+    advances.push_back(static_cast<std::int16_t>(c.advance));
     top = std::min(top, y + f->top);
     bottom = std::max(bottom, y + f->bottom);
     lines += f->lines;
-    the_shadow.glyph(kx, y, c.advance, height, k);
     *xx = at(kx, c.advance);
     owed = true;
   }

@@ -35,6 +35,15 @@ class KeyFits {
       work_out(index, key, scale, width, height, f);
     return f;
   }
+  // The table of every key for this index, size and screen; an entry still `unknown` is
+  // worked out by of().
+  const std::array<KeyFit, 256>& table(const RecordIndex& index, float scale, int width,
+                                       int height) {
+    if (&index != index_ || std::bit_cast<std::uint32_t>(scale) != size_ || width != width_ ||
+        height != height_) [[unlikely]]
+      start(index, scale, width, height);
+    return fits_;
+  }
   // The index's pixels are going: nothing worked out for it holds any more.
   void forget() { index_ = nullptr; }
 
