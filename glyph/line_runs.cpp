@@ -49,6 +49,8 @@ void LineRuns::expand(std::uint32_t id, std::vector<platform::Framebuffer::Piece
       const Part& p = c.parts[j];
       const std::int16_t ox = at(x, p.dx), oy = at(run.y, p.dy);
       const GlyphRasters::Raster* r = run.index->rasters().find(*run.index, p.code, ox, oy, run.size, w, h);
+      if (!r) [[unlikely]]
+        continue;  // it fitted when laid out, with this index, size and screen: never so
       out.push_back({r->pixels.data(), static_cast<std::uint32_t>(r->pixels.size()), r->furthest,
                      static_cast<std::size_t>(oy) * static_cast<std::size_t>(w) +
                          static_cast<std::size_t>(ox),
