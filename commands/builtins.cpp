@@ -7,6 +7,7 @@
 
 #include "commands/commands.h"
 #include "glyph/glyph.h"
+#include "glyph/kept_lines.h"
 #include "platform/bgi/bgi.h"
 #include "platform/backend/stop.h"
 #include "platform/dos/textfile.h"
@@ -45,22 +46,25 @@ constexpr std::size_t look_ahead = 4096;  // bytes of a file read before decidin
 // edge starts the next line, so no text of a file is hidden. A sign without advance stays on
 // the letter it was typed after.
 void show(Context& c, const std::string& keys, const std::string& latin) {
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    const char k = keys[i];
-    const auto key = static_cast<std::uint8_t>(k);
+  const auto* key_bytes = reinterpret_cast<const std::uint8_t*>(keys.data());
+  for (std::size_t i = 0; i < keys.size();) {
+    // The glyphs up to the end of the line, a Latin byte or the edge, at once.
+    i += drawline(c.x, *c.y, key_bytes + i, latin.data() + i, keys.size() - i, right_edge);
+    if (i == keys.size()) break;
+    const char k = keys[i++];
     if (k == 10) {
       nextline(c.x, c.y);
       continue;
     }
-    const bool as_latin = latin[i] && !(k >= '0' && k <= '9');
-    const int advance = as_latin ? glyph::T(7.5) : glyph::advance(key);
+    const bool as_latin = latin[i - 1] && !(k >= '0' && k <= '9');
+    const int advance = as_latin ? glyph::T(7.5) : glyph::advance(static_cast<std::uint8_t>(k));
     if (advance > 0 && *c.x + advance > right_edge) nextline(c.x, c.y);
     if (as_latin) {
       const char text[2] = {k, 0};
       bgi::outtextxy(*c.x, *c.y + 2, text);
       *c.x = static_cast<std::int16_t>(*c.x + advance);
     } else {
-      drawchar(c.x, c.y, key);
+      drawchar(c.x, c.y, static_cast<std::uint8_t>(k));
     }
   }
 }
@@ -68,50 +72,40 @@ void show(Context& c, const std::string& keys, const std::string& latin) {
 // Shows a text file with glyphs: a line feed advances the line, everything else is drawn.
 // A file of UTF-8 Devanagari is shown as the keys that draw it and its Latin as Latin,
 // decided on its first 4 KiB; any other file byte by byte. A break (Ctrl+Break) or the
-// shell's stop ends the display at the next byte.
+// shell's stop ends the display within a few hundred bytes.
 void filedisplay(Context& c, const char* name) {
   fp1 = dos::fopen(name, "r");
   if (!fp1) {
     drawfail(*c.x, *c.y);
     return;
   }
+  // Drawn at the end where nothing can see it before then: most of a file scrolls off first.
+  const glyph::KeptLines keeping;
   std::string head;
   int ch = 0;
   while (head.size() < look_ahead && (ch = dos::fgetc(fp1)) != -1)
     head.push_back(static_cast<char>(ch));
   platform::Utf8Keys decoder;
   decoder.look_ahead(head, ch == -1);
-  // A few hundred bytes are read (a stop still ends the reading at the next byte), then
-  // turned into keys and shown together.
+  // A few hundred bytes at a time are read, turned into keys and shown together.
   constexpr std::size_t batch = 512;
-  char bytes[batch];
-  std::size_t held = 0;
   std::string keys, latin;
-  auto flush = [&] {
-    decoder.put(std::string_view(bytes, held), keys, &latin);
+  auto show_bytes = [&](std::string_view bytes) {
+    decoder.put(bytes, keys, &latin);
     show(c, keys, latin);
-    held = 0;
     keys.clear();
     latin.clear();
   };
-  auto put = [&](int byte) {
-    bytes[held++] = static_cast<char>(byte);
-    if (held == batch) [[unlikely]]
-      flush();
-  };
+  auto stopping = [] { return platform::stop_requested() || platform::break_requested(); };
   bool stopped = false;
-  for (std::size_t i = 0; i < head.size(); ++i) {
-    if (platform::stop_requested() || platform::break_requested()) {
-      stopped = true;
-      break;
-    }
-    put(static_cast<unsigned char>(head[i]));
+  for (std::size_t i = 0; i < head.size() && !stopped; i += batch)
+    if (!(stopped = stopping())) show_bytes(std::string_view(head).substr(i, batch));
+  if (!stopped && head.size() == look_ahead) {
+    char bytes[batch];
+    std::size_t got = 0;
+    while (!stopping() && (got = dos::fread(bytes, 1, batch, fp1)) != 0)
+      show_bytes(std::string_view(bytes, got));
   }
-  if (!stopped && head.size() == look_ahead)
-    while (!platform::stop_requested() && !platform::break_requested() &&
-           (ch = dos::fgetc(fp1)) != -1)
-      put(ch);
-  flush();
   decoder.finish(keys, &latin);
   show(c, keys, latin);
   dos::fclose(fp1);

@@ -1,5 +1,6 @@
 // Composition of typed characters: the vowel keys become signs placed against the glyph
 // before them; everything else is its own glyph with a full advance.
+#include "glyph/composition.h"
 #include "glyph/glyph.h"
 #include "platform/bgi/screen.h"
 
@@ -14,43 +15,59 @@ platform::TextShadow& the_shadow = platform::screen().memory.shadow;
 
 }  // namespace
 
+namespace glyph {
+
+void work_out_compositions(Compositions& table) {
+  for (int code = 0; code < 256; ++code) {
+    const auto k = static_cast<std::uint8_t>(code);
+    Composition& c = table.keys[code];
+    const Part stem{0, 0, 'a'};
+    switch (k) {
+      case 'a':
+        c = {1, {stem}, 0};
+        break;
+      case 'I':
+        c = {2, {stem, Part{-T(7.5, 0.25), -T(8.0), 'I'}}, 0};
+        break;
+      case 'i':
+        c = {2, {stem, Part{-T(7.5, 0.75), -T(8.0), 'I'}}, 0};
+        break;
+      case 'O':
+      case 'o':  // the sign of "O" is glyph "E", that of "o" glyph "e": the key's code minus 10
+        c = {2, {stem, Part{-T(6.0), -T(8.0), static_cast<std::uint8_t>(k - 10)}}, 0};
+        break;
+      case 'E':
+      case 'e':
+        c = {1, {Part{-T(9.9), -T(8.0), k}}, 0};
+        break;
+      case 'u':
+        c = {1, {Part{-T(7.8), T(3.8), 'u'}}, 0};
+        break;
+      case 'U':
+        c = {1, {Part{-T(5.0), T(3.8), 'U'}}, 0};
+        break;
+      default:
+        c = {1, {Part{0, 0, k}}, 0};
+        break;
+    }
+    c.advance = advance(k);
+  }
+  table.for_size = std::bit_cast<std::uint32_t>(size);
+  table.valid = true;
+}
+
+}  // namespace glyph
+
 void drawchar(std::int16_t* xx, std::int16_t* yy, std::uint8_t lchr) {
   const std::int16_t kx = *xx, ky = *yy;
-  switch (lchr) {
-    case 'a':
-      drawsingle(kx, ky, 'a');
-      break;
-    case 'I':
-      drawsingle(kx, ky, 'a');
-      drawsingle(at(kx, -T(7.5, 0.25)), at(ky, -T(8.0)), 'I');
-      break;
-    case 'i':
-      drawsingle(kx, ky, 'a');
-      drawsingle(at(kx, -T(7.5, 0.75)), at(ky, -T(8.0)), 'I');
-      break;
-    case 'O':
-    case 'o':  // the sign of "O" is glyph "E", that of "o" glyph "e": the key's code minus 10
-      drawsingle(kx, ky, 'a');
-      drawsingle(at(kx, -T(6.0)), at(ky, -T(8.0)), static_cast<std::uint8_t>(lchr - 10));
-      break;
-    case 'E':
-    case 'e':
-      drawsingle(at(kx, -T(9.9)), at(ky, -T(8.0)), lchr);
-      break;
-    case 'u':
-      drawsingle(at(kx, -T(7.8)), at(ky, T(3.8)), 'u');
-      break;
-    case 'U':
-      drawsingle(at(kx, -T(5.0)), at(ky, T(3.8)), 'U');
-      break;
-    default:
-      drawsingle(kx, ky, lchr);
-      break;
+  const glyph::Composition& c = glyph::compositions()[lchr];
+  for (std::uint8_t i = 0; i < c.count; ++i) {
+    const glyph::Part& p = c.parts[i];
+    drawsingle(at(kx, p.dx), at(ky, p.dy), p.code);
   }
-  const int advance = glyph::advance(lchr);
   // What is drawn where, for copying it out as text.
-  the_shadow.glyph(kx, ky, advance, T(15.0), lchr);
-  *xx = at(*xx, advance);
+  the_shadow.glyph(kx, ky, c.advance, T(15.0), lchr);
+  *xx = at(*xx, c.advance);
 }
 
 void drawstr(std::int16_t x, std::int16_t y, const unsigned char* buf) {

@@ -35,14 +35,6 @@ inline void apply(const lang& r, std::int16_t kx, std::int16_t ky, float& tx, fl
   ty = y;
 }
 
-// The stream and lng as the pass over every record leaves them: lng is the file's last whole
-// record with the remains of a partial one read over it, the stream is at the end of its
-// data with the end-of-file flag set. Both are worked out once with the index.
-inline void leave_as_read_through(const glyph::RecordIndex& index) {
-  lng = index.end_record();
-  dos::stand_at_end(fp);
-}
-
 // Looked up once: every glyph drawn needs the screen.
 platform::Framebuffer& the_framebuffer = platform::screen().framebuffer;
 
@@ -99,7 +91,7 @@ void drawsingle(std::int16_t kx, std::int16_t ky, std::uint8_t lchr) {
   if (const glyph::RecordIndex* index = glyph::record_index(fp);
       index && fp->data.size() >= sizeof lng) [[likely]] {
     draw_indexed(*index, kx, ky, lchr);
-    leave_as_read_through(*index);
+    glyph::leave_as_read_through(*index);
     return;
   }
   dos::fread(&lng, sizeof lng, 1, fp);

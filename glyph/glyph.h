@@ -1,6 +1,7 @@
 #pragma once
 // The glyph renderer: every character the shell shows in graphics mode is drawn here, as
 // strokes read from the glyph file `fp`, scaled by `size`.
+#include <cstddef>
 #include <cstdint>
 
 #include "glyph/globals.h"
@@ -11,6 +12,13 @@ void drawsingle(std::int16_t kx, std::int16_t ky, std::uint8_t lchr);
 // Draws `lchr` at the cursor, vowel keys as signs against the glyph before, and adds the
 // advance (full, half or none) to *xx. *yy is never written.
 void drawchar(std::int16_t* xx, std::int16_t* yy, std::uint8_t lchr);
+// Draws keys[0..n) from the cursor as drawchar does, one after another on one screen line,
+// and returns how many it drew: it stops before a line feed, before a byte that `latin`
+// (when given) marks as Latin text (a digit is drawn as its key all the same, its glyph
+// being the font's digit), and before a key whose advance would take *xx past right_edge.
+// What drawchar redoes for every glyph (the rewind, the index, the rasters) is done once.
+std::size_t drawline(std::int16_t* xx, std::int16_t y, const std::uint8_t* keys,
+                     const char* latin, std::size_t n, int right_edge);
 // Draws a NUL-terminated string from (x, y) through drawchar; the caller's cursor stays.
 void drawstr(std::int16_t x, std::int16_t y, const unsigned char* buf);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "glyph/kept_lines.h"
 #include "platform/bgi/bgi.h"
 #include "platform/bgi/screen.h"
 
@@ -66,6 +67,7 @@ const GlyphRasters::Raster* GlyphRasters::find_first(const RecordIndex& index,
                                                      int height) {
   if (std::bit_cast<std::uint32_t>(size) != std::bit_cast<std::uint32_t>(size_) ||
       width != width_ || height != height_) {
+    detail::pixels_going();
     platform::screen().framebuffer.settle();  // before the lists it may still draw go
     entries_ = {};
     size_ = size;
@@ -77,6 +79,16 @@ const GlyphRasters::Raster* GlyphRasters::find_first(const RecordIndex& index,
   if (e.state == State::unknown) work_out(index, code, e);
   if (e.state != State::raster || kx + e.right >= width || ky + e.bottom >= height) return nullptr;
   return &e.raster;
+}
+
+const GlyphRasters::Raster* GlyphRasters::shape(const RecordIndex& index, std::uint8_t code,
+                                                float size, int width, int height, int& right,
+                                                int& bottom) {
+  find(index, code, 0, 0, size, width, height);  // worked out for this size and screen
+  const Entry& e = entries_[code];
+  right = e.right;
+  bottom = e.bottom;
+  return e.state == State::raster ? &e.raster : nullptr;
 }
 
 }  // namespace glyph

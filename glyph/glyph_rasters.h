@@ -51,6 +51,12 @@ class GlyphRasters {
     return find_first(index, code, kx, ky, size, width, height);
   }
 
+  // What find gives for `code` at every origin (kx, ky) with 0 <= kx, ky < reach,
+  // kx + right < width and ky + bottom < height: its pixels, or null where it is drawn line
+  // by line at any origin.
+  const Raster* shape(const RecordIndex& index, std::uint8_t code, float size, int width,
+                      int height, int& right, int& bottom);
+
   // Origins from 0 to reach - 1 on either axis are the ones checked.
   static constexpr int reach = 1024;
   static constexpr std::size_t stroke_limit = 512, pixel_limit = 1 << 16;

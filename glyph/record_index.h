@@ -62,6 +62,14 @@ inline const RecordIndex* record_index(dos::File* f) {
   return build_record_index(f);
 }
 
+// The stream and lng as the pass over every record leaves them: lng is the file's last whole
+// record with the remains of a partial one read over it, the stream is at the end of its
+// data with the end-of-file flag set. Both are worked out once with the index.
+inline void leave_as_read_through(const RecordIndex& index) {
+  lng = index.end_record();
+  dos::stand_at_end(fp);
+}
+
 // Tests and benchmarks: false makes drawsingle take the full pass over every record.
 void use_record_index(bool on);
 

@@ -15,7 +15,7 @@ namespace platform {
 
 std::unique_ptr<Backend> make_backend() {
   switch (settings().video) {
-    case Video::headless: return std::make_unique<HeadlessBackend>();
+    case Video::headless: return std::make_unique<HeadlessBackend>(0, true);
     case Video::terminal: return make_terminal_backend();
     case Video::sdl: return make_sdl_backend();
     case Video::automatic: break;

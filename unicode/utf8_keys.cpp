@@ -1,5 +1,8 @@
 #include "unicode/utf8_keys.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "unicode/convert.h"
 
 namespace platform {
@@ -93,18 +96,39 @@ void Utf8Keys::put(std::string_view bytes, std::string& out, std::string* latin)
       if (latin) latin->append(bytes.size() - i, '\0');
       return;
     }
-    if (!decoder_.pending() && run_.empty()) {
-      std::size_t j = i;
-      while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) < 0x80) ++j;
-      if (j > i) {
+    if (!decoder_.pending()) {
+      const auto b = static_cast<unsigned char>(bytes[i]);
+      if (b < 0x80) {
+        latin_ = latin;
+        flush_run(out);
+        std::size_t j = i;
+        while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) < 0x80) ++j;
         decoder_.put(static_cast<unsigned char>(bytes[j - 1]));  // as if each had been put
         out.append(bytes.substr(i, j - i));
         if (latin && mode_ == Mode::utf8) {
+          const std::size_t at = latin->size();
+          latin->resize(at + (j - i));
+          char* mask = latin->data() + at;
           for (std::size_t k = i; k < j; ++k)
-            latin->push_back(bytes[k] > 0x20 && bytes[k] < 0x7F ? 1 : 0);
+            mask[k - i] = bytes[k] > 0x20 && bytes[k] < 0x7F ? 1 : 0;
         } else if (latin) {
           latin->append(j - i, '\0');
         }
+        i = j;
+        continue;
+      }
+      // A whole character of the Devanagari block (E0 A4..A5 80..BF) goes to the run as the
+      // decoder would put it there, while the run is far from being cut.
+      const auto devanagari = [&bytes](std::size_t at) {
+        return at + 2 < bytes.size() && static_cast<unsigned char>(bytes[at]) == 0xE0 &&
+               (static_cast<unsigned char>(bytes[at + 1]) & 0xFE) == 0xA4 &&
+               (static_cast<unsigned char>(bytes[at + 2]) & 0xC0) == 0x80;
+      };
+      std::size_t j = i;
+      while (devanagari(j)) j += 3;
+      if (j > i && run_.size() + (j - i) < longest_run) {
+        mode_ = Mode::utf8;
+        run_.append(bytes.data() + i, j - i);
         i = j;
         continue;
       }
@@ -122,10 +146,43 @@ void Utf8Keys::end_character(std::string& out) {
               static_cast<std::size_t>(decoder_.held_size()));
 }
 
+std::size_t Utf8Keys::word_slot(const std::string& word) {
+  // Words are short: their first and last eight bytes (or every byte of a shorter one).
+  constexpr std::uint64_t mix = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h = word.size();
+  const char* p = word.data();
+  const std::size_t n = word.size();
+  if (n >= 8) {
+    std::uint64_t part;
+    for (std::size_t i = 0; i + 8 <= n; i += 8) {
+      std::memcpy(&part, p + i, 8);
+      h = (h ^ part) * mix;
+    }
+    std::memcpy(&part, p + n - 8, 8);
+    h = (h ^ part) * mix;
+  } else {
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * mix;
+  }
+  return static_cast<std::size_t>((h ^ (h >> 29)) % word_slots);
+}
+
 void Utf8Keys::flush_run(std::string& out) {
   if (run_.empty()) return;
   const std::size_t before = out.size();
-  ztext::builtin_converter().append_keys(run_, out);
+  // A text repeats its words: a word's keys are worked out once (the conversion depends on
+  // nothing but the run's bytes).
+  if (run_.size() <= longest_word) {
+    if (words_.empty()) words_.resize(word_slots);
+    Word& w = words_[word_slot(run_)];
+    if (w.bytes != run_) {
+      w.bytes = run_;
+      w.keys.clear();
+      ztext::builtin_converter().append_keys(run_, w.keys);
+    }
+    out += w.keys;
+  } else {
+    ztext::builtin_converter().append_keys(run_, out);
+  }
   if (latin_) latin_->append(out.size() - before, '\0');
   run_.clear();
 }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "unicode/utf8.h"
 
@@ -63,6 +64,13 @@ class Utf8Keys {
   Mode mode_ = Mode::undecided;
   unicode::Utf8Decoder decoder_;  // the character being read
   std::string run_;        // whole characters beyond ASCII not yet converted
+  // The keys of runs converted lately, each in a slot by its bytes' hash.
+  struct Word {
+    std::string bytes, keys;
+  };
+  static constexpr std::size_t longest_word = 96, word_slots = 4096;
+  static std::size_t word_slot(const std::string& word);
+  std::vector<Word> words_;
 };
 
 // A whole text (a file or directory name) through the same choice.

@@ -29,6 +29,10 @@ class Backend {
   // the PC's keyboard buffer would have kept them.
   virtual void unread(const std::vector<int>& codes) { (void)codes; }
 
+  // Whether anything can see the picture before the run ends (a window's presents, a
+  // terminal's frames, their scrollback views). Headless, only the screenshot at the end does.
+  virtual bool shows_while_running() const { return true; }
+
   // A BEL reached the console in graphics mode (a refused key, or a command's output): the
   // window flashes; headless there is nothing to ring.
   virtual void bell() {}

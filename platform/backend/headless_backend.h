@@ -10,8 +10,12 @@ namespace platform {
 
 class HeadlessBackend : public Backend {
  public:
-  // Reads keys from `fd` (standard input by default).
-  explicit HeadlessBackend(int fd = 0) : fd_(fd) {}
+  // Reads keys from `fd` (standard input by default). `seen_at_end_only`: nothing looks at the
+  // picture but the screenshot at the end (the headless run itself; tests that look at it on
+  // the way, or at its scrollback, leave it false).
+  explicit HeadlessBackend(int fd = 0, bool seen_at_end_only = false)
+      : fd_(fd), seen_at_end_only_(seen_at_end_only) {}
+  bool shows_while_running() const override { return !seen_at_end_only_; }
   bool start_graphics(std::string&) override { return true; }
   void end_graphics() override {}
   int wait_key() override;
@@ -21,6 +25,7 @@ class HeadlessBackend : public Backend {
 
  private:
   int fd_;
+  bool seen_at_end_only_;
   bool ended_ = false;
   unsigned char buffer_[4096];
   long have_ = 0;

@@ -132,7 +132,8 @@ void initgraph(std::int16_t* driver, std::int16_t* mode, const char* /*path*/) {
   s.adapter = adapter;
   s.framebuffer.reset(g.width, g.height);
   s.cells.set_geometry(g);
-  s.memory.reset(g.width, g.cell_height);
+  // Where nothing can look back at what scrolls off (headless), nothing of it is kept.
+  s.memory.reset(g.width, g.cell_height, platform::backend().shows_while_running());
   s.graphics_tty.reset();
   s.graphics = true;
   colour = 15;

@@ -208,8 +208,8 @@ void ScreenMemory::scrolling(const Framebuffer& fb, int count) {
 
 void ScreenMemory::clearing(const Framebuffer& fb) { shadow.clear_screen(fb.height()); }
 
-void ScreenMemory::reset(int width, int cell_height) {
-  scrollback.reset(width, cell_height, scrollback_text_rows);
+void ScreenMemory::reset(int width, int cell_height, bool history) {
+  scrollback.reset(width, cell_height, history ? scrollback_text_rows : 0);
   shadow.reset();
   view_back = 0;
   selection = {};

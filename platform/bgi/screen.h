@@ -104,8 +104,9 @@ struct ScreenMemory final : Framebuffer::Watcher {
   int rows_kept(const Framebuffer& fb) const override {
     return fb.width() == scrollback.width() ? scrollback.capacity() : 0;
   }
-  // For a new graphics mode of `g`'s size: nothing kept.
-  void reset(int width, int cell_height);
+  // For a new graphics mode of `g`'s size: nothing kept. Without `history` (nothing can look
+  // back at what scrolled off) no row is kept at all.
+  void reset(int width, int cell_height, bool history = true);
 };
 
 struct Screen {

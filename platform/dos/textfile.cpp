@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <cstdio>
 
@@ -28,13 +29,18 @@ std::int64_t mtime_of(const struct stat& st) {
 
 // Appends the translated form of raw bytes; false once a byte 26 ended the data.
 bool translate(const unsigned char* raw, std::size_t n, std::vector<unsigned char>& out) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char b = raw[i];
-    if (b == 13) continue;
-    if (b == 26) return false;
-    out.push_back(b);
+  if (n == 0) return true;
+  // Most blocks hold neither byte: a few vector compares find where the copying stops.
+  const unsigned char* const end = raw + n;
+  const unsigned char* stop = static_cast<const unsigned char*>(std::memchr(raw, 26, n));
+  const unsigned char* const last = stop ? stop : end;
+  for (const unsigned char* p = raw; p < last;) {
+    const auto* cr = static_cast<const unsigned char*>(std::memchr(p, 13, static_cast<std::size_t>(last - p)));
+    const unsigned char* const upto = cr ? cr : last;
+    out.insert(out.end(), p, upto);
+    p = cr ? cr + 1 : last;
   }
-  return true;
+  return stop == nullptr;
 }
 
 void remember_identity(File* f, const struct stat& st) {

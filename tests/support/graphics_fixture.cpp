@@ -48,13 +48,13 @@ class BellCounter final : public platform::HeadlessBackend {
 
 int bells() { return bell_count(); }
 
-void start_graphics(platform::Adapter adapter, const std::string& keys) {
+void start_graphics(platform::Adapter adapter, const std::string& keys, bool seen_at_end_only) {
   platform::Settings s;
   s.video = platform::Video::headless;
   s.adapter = adapter;
   platform::set_settings(s);
   platform::reset_screen();
-  platform::set_backend(std::make_unique<BellCounter>(key_pipe(keys)));
+  platform::set_backend(std::make_unique<BellCounter>(key_pipe(keys), seen_at_end_only));
   bell_count() = 0;
   reset_globals();
   std::int16_t driver = bgi::detect, mode = 0;

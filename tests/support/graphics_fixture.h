@@ -10,9 +10,10 @@
 
 namespace testing_support {
 
-// Starts graphics on the given adapter with a headless backend whose keys are `keys`.
+// Starts graphics on the given adapter with a headless backend whose keys are `keys`;
+// `seen_at_end_only` as the headless run's own (no scrollback, nothing looks on the way).
 void start_graphics(platform::Adapter adapter = platform::Adapter::vga,
-                    const std::string& keys = "");
+                    const std::string& keys = "", bool seen_at_end_only = false);
 // The bells the backend has been asked to ring since start_graphics.
 int bells();
 // Leaves graphics mode again (no screenshot).

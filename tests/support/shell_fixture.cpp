@@ -26,9 +26,9 @@ std::string marker_glyph_file() {
   return bytes;
 }
 
-void ShellTest::start(const std::string& keys, platform::Adapter adapter) {
+void ShellTest::start(const std::string& keys, platform::Adapter adapter, bool seen_at_end_only) {
   if (fp) TearDown();
-  start_graphics(adapter, keys);
+  start_graphics(adapter, keys, seen_at_end_only);
   static const std::string glyphs = marker_glyph_file();
   fp = dos::fopen_memory(reinterpret_cast<const unsigned char*>(glyphs.data()), glyphs.size());
   ::setenv("COMSPEC", "/bin/sh", 0);

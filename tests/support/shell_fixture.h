@@ -25,7 +25,8 @@ class ShellTest : public ::testing::Test {
   void TearDown() override;
 
   // Restarts with these keys waiting (for commands that read keys).
-  void start(const std::string& keys, platform::Adapter adapter = platform::Adapter::vga);
+  void start(const std::string& keys, platform::Adapter adapter = platform::Adapter::vga,
+             bool seen_at_end_only = false);
   // Draws pixels (instead of recording calls) with the glyph file the program carries
   // instead of the markers: for tests of the picture.
   void draw_real_glyphs();
