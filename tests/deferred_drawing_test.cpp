@@ -108,13 +108,13 @@ Pictures run(platform::Adapter adapter, bool deferring, unsigned seed, const std
       nextline(&x, &y);
     } else if (r < 3945) {
       // A scroll by any number of rows, at times more than the screen's.
-      const int rows = 1 + static_cast<int>(random() % 40);
-      fb.scroll_up(rows + (random() % 8 ? 0 : fb.height()), 0);
+      const int by = 1 + static_cast<int>(random() % 40);
+      fb.scroll_up(by + (random() % 8 ? 0 : fb.height()), 0);
       if (random() % 2) {
         // Lines of glyphs until the rows that came in reach the top, and a look while they
         // cross it: their blanking is split there.
         const std::int64_t in = fb.scrolled();
-        while (fb.scrolled() - in <= fb.height() - rows) {
+        while (fb.scrolled() - in <= fb.height() - by) {
           for (int n = static_cast<int>(random() % 30); n > 0; --n)
             drawchar(&x, &y, static_cast<std::uint8_t>(keys[random() % (sizeof keys - 1)]));
           nextline(&x, &y);

@@ -97,7 +97,13 @@ INSTANTIATE_TEST_SUITE_P(
         Bytes{xterm, "\x1b[200~ab\x1b[1 Acd\x1b[/P\x1b[201~", {'a', 'b', 'c', 'd'}},
         Bytes{xterm, "\x1b[M !!z", {' ', '!', '!', 'z'}},
         Bytes{xterm, "\xe2\x80\x9b A\x9b A\x9b\x31 A", {' ', 'A', ' ', 'A', '1', ' ', 'A'}},
-        Bytes{xterm, "\x1b[" + std::string(100, '1') + "Az", {'z'}}));
+        Bytes{xterm, "\x1b[" + std::string(100, '1') + "Az", {'z'}},
+        // A number past any key's, which libtermkey would read as a negative one and look
+        // up from below its tables (a crash); one of a code point's 7 digits still passes.
+        Bytes{kitty, "\x1b[" + std::string(20, '1') + "uz", {'z'}},
+        Bytes{xterm, "\x1b[99999999999999999999~z", {'z'}},
+        Bytes{xterm, "\x1b[1;99999999999999999999Sz", {'z'}},
+        Bytes{kitty, "\x1b[0000097;5u", {1}}));
 
 TEST(TerminalKeysUnknown, ASequenceSplitAcrossReadsIsLeftOutWhole) {
   for (const std::string bytes : {"a\x1b[1 Ab", "\x1b[200~a\x1b[?1$yb\x1b[201~"}) {

@@ -54,6 +54,8 @@ int continuation_bytes(unsigned char b) {
 
 // A control sequence longer than this is no key (libtermkey's own limit is its buffer).
 constexpr std::size_t longest_csi = 64;
+// Nor is one with a number of more digits than this (the greatest code point has 7).
+constexpr int longest_number = 7;
 
 // libtermkey's decoder for `term`, the library loaded first if the backend has not yet.
 TermKey* new_decoder(const char* term) {
@@ -91,6 +93,10 @@ void KeyDecoder::screen_byte(unsigned char b, std::string& pass) {
   if (in_csi_) {
     if (held_.size() < longest_csi) held_ += static_cast<char>(b);
     else csi_bad_ = true;
+    // libtermkey reads a number into a long without a bound, and a negative one indexes
+    // its tables from below: no key's number has more digits than a code point's.
+    csi_digits_ = b >= '0' && b <= '9' ? csi_digits_ + 1 : 0;
+    if (csi_digits_ > longest_number) csi_bad_ = true;
     if (b >= 0x40 && b <= 0x7F) {  // the final byte, as libtermkey finds it
       // kitty's CSI u always names its key; without the number libtermkey reads before its
       // table.
@@ -123,6 +129,7 @@ void KeyDecoder::screen_byte(unsigned char b, std::string& pass) {
   } else if (b == '[' && escapes_ > 0) {
     held_.assign(1, '[');
     in_csi_ = true;
+    csi_digits_ = 0;
   } else if (b < 0x80) {
     give(std::string_view(reinterpret_cast<const char*>(&b), 1));
   } else if (const int more = continuation_bytes(b); more > 0) {

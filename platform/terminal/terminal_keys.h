@@ -52,6 +52,7 @@ class KeyDecoder {
   int escapes_ = 0;
   std::string held_;
   bool in_csi_ = false, csi_bad_ = false;
+  int csi_digits_ = 0;  // digits in a row at the end of the control sequence held
   int continuation_ = 0;
 };
 
