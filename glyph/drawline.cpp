@@ -27,6 +27,15 @@ inline std::int16_t at(int base, int offset) { return static_cast<std::int16_t>(
 platform::Framebuffer& the_framebuffer = platform::screen().framebuffer;
 platform::TextShadow& the_shadow = platform::screen().memory.shadow;
 
+// Whether a line of keys stops before key `k`: a line feed, Latin text (a digit is drawn as
+// its key all the same, its glyph being the font's digit), or a key whose advance would take
+// the cursor past the right edge.
+inline bool line_ends(std::uint8_t k, bool latin, const glyph::Composition& c, int x,
+                      int right_edge) {
+  return k == '\n' || (latin && !(k >= '0' && k <= '9')) ||
+         (c.advance > 0 && x + c.advance > right_edge);
+}
+
 // The glyph file rewound, as drawsingle rewinds it, and its index; null where no glyph can be
 // drawn from kept pixels (no graphics, drawing recorded, a stream without its whole content).
 const glyph::RecordIndex* rewound_index() {
@@ -72,11 +81,9 @@ std::size_t keep_line(std::int16_t* xx, std::int16_t y, const std::uint8_t* keys
   std::size_t i = 0;
   for (; i < n; ++i) {
     const std::uint8_t k = keys[i];
-    const bool digit = k >= '0' && k <= '9';
-    if (k == '\n' || (latin && latin[i] && !digit)) break;
     const glyph::Composition& c = table[k];
     const std::int16_t kx = *xx;
-    if (c.advance > 0 && kx + c.advance > right_edge) break;
+    if (line_ends(k, latin && latin[i], c, kx, right_edge)) break;
     if (!rewound) {
       commit(i);
       index = rewound_index();
@@ -143,11 +150,9 @@ std::size_t drawline(std::int16_t* xx, std::int16_t y, const std::uint8_t* keys,
   std::size_t i = 0;
   for (; i < n; ++i) {
     const std::uint8_t k = keys[i];
-    const bool digit = k >= '0' && k <= '9';
-    if (k == '\n' || (latin && latin[i] && !digit)) break;
     const glyph::Composition& c = table[k];
     const std::int16_t kx = *xx;
-    if (c.advance > 0 && kx + c.advance > right_edge) break;
+    if (line_ends(k, latin && latin[i], c, kx, right_edge)) break;
     if (!rewound) {
       close();
       index = rewound_index();

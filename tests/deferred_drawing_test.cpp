@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "glyph/globals.h"
@@ -27,7 +25,7 @@ extern const unsigned long embedded_glyph_file_size;
 
 namespace {
 
-using Pictures = std::vector<std::vector<std::uint8_t>>;
+using testing_support::Pictures;
 
 // A run shaped like ZHAP of a random file and then some: glyphs and signs through drawchar,
 // line advances that scroll, now and then a colour, a digit (drawn as text), a sign at the
@@ -97,11 +95,8 @@ Pictures run(platform::Adapter adapter, bool deferring, unsigned seed, const std
     } else if (r < 3790) {
       y = static_cast<std::int16_t>(random() % static_cast<unsigned>(bgi::getmaxy() - 20));
     } else if (r < 3792) {
-      // The file's time must move on, and the next rewind must be due to look at it.
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
       version = 1 - version;
-      testing_support::write_file(path, versions[version]);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      testing_support::rewrite_glyph_file(path, versions[version]);
     } else if (r < 3940) {
       for (int n = static_cast<int>(random() % 40); n > 0; --n)
         drawchar(&x, &y, static_cast<std::uint8_t>(keys[random() % (sizeof keys - 1)]));
@@ -169,12 +164,10 @@ TEST(DeferredDrawing, EveryPictureAndTheScreenshotAreThoseOfDrawingAtOnce) {
     for (const unsigned seed : {1u, 2u}) {
       const Pictures want = run(adapter, false, seed, dir);
       const Pictures got = run(adapter, true, seed, dir);
-      ASSERT_EQ(got.size(), want.size());
       ASSERT_GT(want.size(), 100u);
-      for (std::size_t i = 0; i < want.size(); ++i)
-        ASSERT_TRUE(got[i] == want[i]) << (adapter == platform::Adapter::ega ? "EGA" : "VGA")
-                                       << ", seed " << seed << ", picture " << i << " of " << want.size()
-                                       << (i + 1 == want.size() ? " (the screenshot)" : "");
+      // The last is the screenshot.
+      ASSERT_TRUE(testing_support::same_pictures(want, got))
+          << (adapter == platform::Adapter::ega ? "EGA" : "VGA") << ", seed " << seed;
     }
   }
 }

@@ -3,12 +3,10 @@
 // and the glyph stream's end state, byte for byte.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "glyph/globals.h"
@@ -133,11 +131,8 @@ TEST(KeptLines, AGlyphFileEditedOnTheWayShowsAsDrawingAtOnce) {
         }
         nextline(&x, &y);
         if (step % 50 == 49) {
-          // The file's time must move on, and the next rewind must be due to look at it.
-          std::this_thread::sleep_for(std::chrono::milliseconds(10));
           version = 1 - version;
-          testing_support::write_file(path, versions[version]);
-          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          testing_support::rewrite_glyph_file(path, versions[version]);
         }
       }
     }

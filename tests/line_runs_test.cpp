@@ -3,11 +3,9 @@
 // scrollback's pages, the text a selection copies and the screenshot, byte for byte.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "glyph/globals.h"
@@ -25,7 +23,7 @@ extern const unsigned long embedded_glyph_file_size;
 
 namespace {
 
-using Pictures = std::vector<std::vector<std::uint8_t>>;
+using testing_support::Pictures;
 
 // Lines of random keys through drawline as ZHAP draws them (signs, digits, lines past the
 // right edge, a sign at the left one), with line advances that scroll, colours, cleared
@@ -93,11 +91,8 @@ Pictures run(platform::Adapter adapter, bool runs, unsigned seed, const std::str
     } else if (r < 930) {
       fb.scroll_up(1 + static_cast<int>(random() % 40) + (random() % 8 ? 0 : fb.height()), 0);
     } else if (r < 932) {
-      // The file's time must move on, and the next rewind must be due to look at it.
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
       version = 1 - version;
-      testing_support::write_file(path, versions[version]);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      testing_support::rewrite_glyph_file(path, versions[version]);
     } else {
       look();
     }
@@ -128,11 +123,9 @@ TEST(LineRuns, EveryPictureIsThatOfDrawingEveryKeyAtOnce) {
     for (const unsigned seed : {1u, 2u}) {
       const Pictures want = run(adapter, false, seed, dir);
       const Pictures got = run(adapter, true, seed, dir);
-      ASSERT_EQ(got.size(), want.size());
       ASSERT_GT(want.size(), 100u);
-      for (std::size_t i = 0; i < want.size(); ++i)
-        ASSERT_TRUE(got[i] == want[i]) << (adapter == platform::Adapter::ega ? "EGA" : "VGA")
-                                       << ", seed " << seed << ", picture " << i << " of " << want.size();
+      ASSERT_TRUE(testing_support::same_pictures(want, got))
+          << (adapter == platform::Adapter::ega ? "EGA" : "VGA") << ", seed " << seed;
     }
   }
 }

@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "platform/backend/backend.h"
 #include "platform/bgi/bgi.h"
@@ -89,6 +91,21 @@ void write_file(const std::string& path, const std::string& bytes) {
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void rewrite_glyph_file(const std::string& path, const std::string& bytes) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  write_file(path, bytes);
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+::testing::AssertionResult same_pictures(const Pictures& want, const Pictures& got) {
+  if (got.size() != want.size())
+    return ::testing::AssertionFailure() << got.size() << " pictures, not " << want.size();
+  for (std::size_t i = 0; i < want.size(); ++i)
+    if (got[i] != want[i])
+      return ::testing::AssertionFailure() << "picture " << i << " of " << want.size() << " differs";
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace testing_support

@@ -29,6 +29,15 @@ std::string temp_dir(const std::string& name);
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
 
+// Writes a glyph file over the one a stream has open, so that its next rewind reads it: the
+// file's time moves on, and the stream's re-check is due by then (sleeps 20 ms).
+void rewrite_glyph_file(const std::string& path, const std::string& bytes);
+
+// Pictures (or any bytes) read on the way through a run, compared one by one: the first that
+// differs is named.
+using Pictures = std::vector<std::vector<std::uint8_t>>;
+::testing::AssertionResult same_pictures(const Pictures& want, const Pictures& got);
+
 class GraphicsTest : public ::testing::Test {
  protected:
   void SetUp() override { start_graphics(); }
