@@ -121,15 +121,7 @@ TEST(KeptLines, AGlyphFileEditedOnTheWayShowsAsDrawingAtOnce) {
       for (int step = 0; step < 400; ++step) {
         std::string line;
         for (int n = static_cast<int>(random() % 70); n > 0; --n) line += keys[random() % keys.size()];
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
-        for (std::size_t i = 0; i < line.size();) {
-          i += drawline(&x, y, bytes + i, nullptr, line.size() - i, 640);
-          if (i < line.size()) {
-            nextline(&x, &y);
-            drawchar(&x, &y, bytes[i++]);
-          }
-        }
-        nextline(&x, &y);
+        testing_support::show_line(x, y, line);
         if (step % 50 == 49) {
           version = 1 - version;
           testing_support::rewrite_glyph_file(path, versions[version]);

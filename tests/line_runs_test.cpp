@@ -71,15 +71,7 @@ Pictures run(platform::Adapter adapter, bool runs, unsigned seed, const std::str
       std::string line;
       for (int n = static_cast<int>(random() % 70); n > 0; --n) line += keys[random() % keys.size()];
       if (random() % 8 == 0) line = "e" + line;  // a sign at the left edge
-      const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
-      for (std::size_t i = 0; i < line.size();) {
-        i += drawline(&x, y, bytes + i, nullptr, line.size() - i, 640);
-        if (i < line.size()) {
-          nextline(&x, &y);
-          drawchar(&x, &y, bytes[i++]);
-        }
-      }
-      nextline(&x, &y);
+      testing_support::show_line(x, y, line);
     } else if (r < 910) {
       bgi::setcolor(1 + static_cast<int>(random() % 15));
     } else if (r < 913) {

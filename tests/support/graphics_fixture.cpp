@@ -17,6 +17,8 @@
 #include "platform/backend/headless_backend.h"
 #include "platform/bgi/screen.h"
 #include "glyph/globals.h"
+#include "glyph/glyph.h"
+#include "shell/shell.h"
 
 namespace testing_support {
 
@@ -97,6 +99,18 @@ void rewrite_glyph_file(const std::string& path, const std::string& bytes) {
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   write_file(path, bytes);
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+void show_line(std::int16_t& x, std::int16_t& y, const std::string& keys) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(keys.data());
+  for (std::size_t i = 0; i < keys.size();) {
+    i += drawline(&x, y, bytes + i, nullptr, keys.size() - i, 640);
+    if (i < keys.size()) {
+      nextline(&x, &y);
+      drawchar(&x, &y, bytes[i++]);
+    }
+  }
+  nextline(&x, &y);
 }
 
 ::testing::AssertionResult same_pictures(const Pictures& want, const Pictures& got) {

@@ -33,6 +33,10 @@ std::string read_file(const std::string& path);
 // file's time moves on, and the stream's re-check is due by then (sleeps 20 ms).
 void rewrite_glyph_file(const std::string& path, const std::string& bytes);
 
+// Draws `keys` as ZHAP shows a line of them: through drawline, a key that would cross the
+// right edge at the start of the next line, and a line advance at the end.
+void show_line(std::int16_t& x, std::int16_t& y, const std::string& keys);
+
 // Pictures (or any bytes) read on the way through a run, compared one by one: the first that
 // differs is named.
 using Pictures = std::vector<std::vector<std::uint8_t>>;
