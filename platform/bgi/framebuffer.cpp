@@ -67,7 +67,15 @@ void Framebuffer::scroll_up(int rows, std::uint8_t fill) {
   fit_ring();
   const int count = std::min(rows, height_);
   if (watcher_) watcher_->scrolling(*this, count);
-  if (defer_) marks_.push_back({pending_.size(), scrolled_});
+  if (defer_) {
+    // A fixed room: when it is full every other mark goes, which only skips less.
+    if (marks_.capacity() < max_marks) marks_.reserve(max_marks);
+    if (marks_.size() == max_marks) {
+      for (std::size_t i = 0; i < max_marks / 2; ++i) marks_[i] = marks_[2 * i + 1];
+      marks_.resize(max_marks / 2);
+    }
+    marks_.push_back({pending_.size(), scrolled_});
+  }
   top_ = ring_row(count);
   scrolled_ += count;
   push({nullptr, scrolled_ + height_ - 1, static_cast<std::uint32_t>(ring_row(height_ - count)),

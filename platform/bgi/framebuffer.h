@@ -210,6 +210,7 @@ class Framebuffer {
     std::int64_t scrolled;
   };
   mutable std::vector<Mark> marks_;
+  static constexpr std::size_t max_marks = 512;
   Watcher* watcher_ = nullptr;
 };
 
