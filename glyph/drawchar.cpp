@@ -18,6 +18,8 @@ platform::TextShadow& the_shadow = platform::screen().memory.shadow;
 namespace glyph {
 
 void work_out_compositions(Compositions& table) {
+  // Runs kept to draw use the table of their size: they are drawn before it changes.
+  if (table.valid) platform::screen().framebuffer.settle();
   for (int code = 0; code < 256; ++code) {
     const auto k = static_cast<std::uint8_t>(code);
     Composition& c = table.keys[code];

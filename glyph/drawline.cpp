@@ -1,15 +1,20 @@
 // A line of keys at once: what drawchar and drawsingle would redo for every key (the rewind
-// of the glyph file, its index, the look-ups) is done once for the line, and each key whose
-// glyphs all have kept pixels where they stand is drawn from them straight away.
+// of the glyph file, its index, the look-ups) is done once for the line, and the keys whose
+// glyphs all have kept pixels where they stand go to the framebuffer together, as one run
+// it draws when the picture is looked at, if it still shows then.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cstdio>
+#include <vector>
 
 #include "glyph/composition.h"
 #include "glyph/glyph.h"
 #include "glyph/glyph_rasters.h"
+#include "glyph/key_fit.h"
 #include "glyph/kept_lines.h"
+#include "glyph/line_runs.h"
 #include "glyph/record_index.h"
 #include "platform/bgi/bgi.h"
 #include "platform/bgi/screen.h"
@@ -30,34 +35,6 @@ const glyph::RecordIndex* rewound_index() {
   glyph::bound_glyph_file();
   const glyph::RecordIndex* index = glyph::record_index(fp);
   return index && fp->data.size() >= sizeof lng ? index : nullptr;
-}
-
-// Where key `k`'s glyphs are drawn from kept pixels, as GlyphRasters::find decides for each.
-glyph::detail::KeyFit fit_of(const glyph::RecordIndex& index, std::uint8_t k,
-                             const glyph::Composition& c, float scale, int w, int h) {
-  glyph::detail::KeyFit f;
-  f.state = k >= '0' && k <= '9' ? f.never : f.fits;
-  f.x_lo = f.y_lo = INT_MIN;
-  f.x_hi = f.y_hi = f.bottom = INT_MAX;
-  int lowest = INT_MIN;
-  for (std::uint8_t j = 0; f.state == f.fits && j < c.count; ++j) {
-    const glyph::Part& p = c.parts[j];
-    int right = 0, bottom = 0;
-    if (!index.rasters().shape(index, p.code, scale, w, h, right, bottom)) {
-      f.state = f.never;
-      break;
-    }
-    // The part's origin at the cursor plus its offset: at least 0, below the reach, and the
-    // glyph inside the screen.
-    const int reach = glyph::GlyphRasters::reach;
-    f.x_lo = std::max(f.x_lo, -p.dx);
-    f.y_lo = std::max(f.y_lo, -p.dy);
-    f.x_hi = std::min({f.x_hi, reach - 1 - p.dx, w - 1 - right - p.dx});
-    f.y_hi = std::min({f.y_hi, reach - 1 - p.dy, h - 1 - bottom - p.dy});
-    lowest = std::max(lowest, p.dy + bottom);
-  }
-  f.bottom = lowest;
-  return f;
 }
 
 // drawline where nothing looks before the run ends (glyph/kept_lines.h): the keys that
@@ -105,23 +82,10 @@ std::size_t keep_line(std::int16_t* xx, std::int16_t y, const std::uint8_t* keys
       index = rewound_index();
       rewound = true;
       open(i, kx);
-      if (index && (index != kept.fits_for || kept.fits_size != std::bit_cast<std::uint32_t>(scale) ||
-                    kept.fits_screen != w * 4096 + h)) {
-        kept.fits.fill({});
-        kept.fits_for = index;
-        kept.fits_size = std::bit_cast<std::uint32_t>(scale);
-        kept.fits_screen = w * 4096 + h;
-      }
     }
-    bool fits = false;
-    if (index) [[likely]] {
-      glyph::detail::KeyFit& f = kept.fits[k];
-      if (f.state == glyph::detail::KeyFit::unknown) [[unlikely]]
-        f = fit_of(*index, k, c, scale, w, h);
-      fits = f.state == glyph::detail::KeyFit::fits && kx >= f.x_lo && kx <= f.x_hi &&
-             y >= f.y_lo && y <= f.y_hi;
-      if (fits) run.bottom = std::max(run.bottom, y + f.bottom);
-    }
+    const glyph::KeyFit* f = index ? &glyph::key_fits.of(*index, k, scale, w, h) : nullptr;
+    const bool fits = f && f->at(kx, y);
+    if (fits) run.bottom = std::max(run.bottom, y + f->bottom);
     if (!fits) {
       // Drawn now, in its place among the kept; only what it tells the shadow waits, to be
       // told in order. Nothing else holds the shadow where keys are kept (no input method
@@ -156,6 +120,26 @@ std::size_t drawline(std::int16_t* xx, std::int16_t y, const std::uint8_t* keys,
   const glyph::RecordIndex* index = nullptr;
   bool rewound = false;  // since the last key drawn by drawchar, which rewinds for itself
   bool owed = false;     // a key drawn here since: the stream's end state is still to be set
+  // The keys that fit where they stand go to the framebuffer as one run (glyph/line_runs.h),
+  // until one that does not, or a rewind that may find another index.
+  glyph::LineRuns& runs = glyph::line_runs();
+  std::vector<std::uint8_t>& run_keys = runs.keys();
+  // What the run's keys tell the shadow, told with it.
+  static std::vector<std::int16_t> advances;
+  bool open = false;
+  std::int16_t run_x = 0;
+  std::size_t run_first = 0;
+  int top = 0, bottom = 0;
+  unsigned long lines = 0;
+  const std::array<glyph::KeyFit, 256>* fits = nullptr;
+  const auto close = [&] {
+    if (!open) return;
+    open = false;
+    the_shadow.glyphs(run_x, y, height, run_keys.data() + run_first, advances.data(),
+                      advances.size());
+    const std::uint32_t id = runs.add(index, run_x, y, scale, fb.scrolled() + bottom);
+    bgi::run(&runs, id, std::max(top, 0), bottom, lines);
+  };
   std::size_t i = 0;
   for (; i < n; ++i) {
     const std::uint8_t k = keys[i];
@@ -165,36 +149,42 @@ std::size_t drawline(std::int16_t* xx, std::int16_t y, const std::uint8_t* keys,
     const std::int16_t kx = *xx;
     if (c.advance > 0 && kx + c.advance > right_edge) break;
     if (!rewound) {
+      close();
       index = rewound_index();
       rewound = true;
+      fits = index ? &glyph::key_fits.table(*index, scale, w, h) : nullptr;
     }
-    const glyph::GlyphRasters::Raster* raster[2] = {nullptr, nullptr};
-    std::int16_t ox[2] = {0, 0}, oy[2] = {0, 0};
-    bool kept = index && !digit;
-    for (std::uint8_t j = 0; kept && j < c.count; ++j) {
-      const glyph::Part& p = c.parts[j];
-      ox[j] = at(kx, p.dx);
-      oy[j] = at(y, p.dy);
-      raster[j] = index->rasters().find(*index, p.code, ox[j], oy[j], scale, w, h);
-      kept = raster[j] != nullptr;
+    const glyph::KeyFit* f = nullptr;
+    if (fits) [[likely]] {
+      f = &(*fits)[k];
+      if (f->state == glyph::KeyFit::unknown) [[unlikely]]
+        f = &glyph::key_fits.of(*index, k, scale, w, h);
     }
-    if (!kept) {
+    if (!f || !f->at(kx, y) || !glyph::detail::runs_on) [[unlikely]] {
       // Its end state is the one drawchar leaves, whatever was drawn before it.
+      close();
       drawchar(xx, &y, k);
       rewound = owed = false;
       continue;
     }
-    for (std::uint8_t j = 0; j < c.count; ++j) {
-      const glyph::GlyphRasters::Raster& r = *raster[j];
-      bgi::pixels(r.pixels.data(), r.pixels.size(), r.furthest,
-                  static_cast<std::size_t>(oy[j]) * static_cast<std::size_t>(w) +
-                      static_cast<std::size_t>(ox[j]),
-                  oy[j] + r.bottom, r.lines);
+    if (!open) {
+      open = true;
+      run_x = kx;
+      run_first = run_keys.size();
+      advances.clear();
+      top = INT_MAX;
+      bottom = INT_MIN;
+      lines = 0;
     }
-    the_shadow.glyph(kx, y, c.advance, height, k);
+    run_keys.push_back(k);
+    advances.push_back(static_cast<std::int16_t>(c.advance));
+    top = std::min(top, y + f->top);
+    bottom = std::max(bottom, y + f->bottom);
+    lines += f->lines;
     *xx = at(kx, c.advance);
     owed = true;
   }
+  close();
   if (owed) glyph::leave_as_read_through(*index);
   return i;
 }

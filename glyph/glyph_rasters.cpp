@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "glyph/kept_lines.h"
+#include "glyph/line_runs.h"
 #include "platform/bgi/bgi.h"
 #include "platform/bgi/screen.h"
 
@@ -67,8 +67,7 @@ const GlyphRasters::Raster* GlyphRasters::find_first(const RecordIndex& index,
                                                      int height) {
   if (std::bit_cast<std::uint32_t>(size) != std::bit_cast<std::uint32_t>(size_) ||
       width != width_ || height != height_) {
-    detail::pixels_going();
-    platform::screen().framebuffer.settle();  // before the lists it may still draw go
+    pixels_going();  // before the lists it may still draw go
     entries_ = {};
     size_ = size;
     width_ = width;

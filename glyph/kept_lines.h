@@ -20,7 +20,6 @@
 //   above the rows it keeps, as the scrolls it came before would have.
 // Keys drawn by drawchar meanwhile (digits, glyphs drawn as lines) are drawn at once, and
 // only what they tell the shadow waits, so that the shadow is told everything in order.
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -55,21 +54,7 @@ struct KeptRun {
   int bottom;                  // the lowest screen row of a kept key's pixel then, or INT_MIN
 };
 
-// Where a key's glyphs all have kept pixels: the cursor positions at which every one of
-// them lies wholly on the screen, and the lowest row it reaches from the cursor's row.
-struct KeyFit {
-  enum State : std::uint8_t { unknown, fits, never };
-  State state = unknown;
-  int x_lo = 0, x_hi = -1, y_lo = 0, y_hi = -1;
-  int bottom = 0;
-};
-
 struct KeptState {
-  // Per key, for the index, size and screen of `fits_for`, `fits_size`, `fits_screen`.
-  std::array<KeyFit, 256> fits{};
-  const RecordIndex* fits_for = nullptr;
-  std::uint32_t fits_size = 0;
-  int fits_screen = 0;
   std::vector<KeptRun> runs;
   std::vector<std::uint8_t> keys;   // the runs' key codes
   std::vector<std::uint8_t> drawn;  // 1 where the key was drawn at once, by drawchar
@@ -82,12 +67,6 @@ inline KeptState kept;
 
 // Draws and tells what is kept, oldest first, and forgets it.
 void draw_kept_lines();
-// Before an index's pixels go (an edited glyph file, another size): what is kept of them is
-// drawn first.
-inline void pixels_going() {
-  if (!kept.runs.empty()) draw_kept_lines();
-  kept.fits_for = nullptr;
-}
 // Drops the runs that neither show nor reach the shadow any more.
 void forget_gone_lines();
 

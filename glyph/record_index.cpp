@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "glyph/glyph_rasters.h"
-#include "glyph/kept_lines.h"
+#include "glyph/line_runs.h"
 #include "glyph/lang.h"
 #include "glyph/scan.h"
 
@@ -30,7 +30,7 @@ inline std::uint16_t field(const unsigned char* p) {
 }  // namespace
 
 // Keys kept to be drawn from this index's pixels are drawn while it is still whole.
-RecordIndex::~RecordIndex() { detail::pixels_going(); }
+RecordIndex::~RecordIndex() { pixels_going(); }
 
 RecordIndex::RecordIndex(const unsigned char* bytes, std::size_t length)
     : rasters_(std::make_unique<GlyphRasters>()) {

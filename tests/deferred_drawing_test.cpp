@@ -208,6 +208,7 @@ TEST(DeferredDrawing, APartlyScrolledOffGlyphShowsOnlyWhatIsStillOnTheScreen) {
   // the ring rows they were drawn on, which came in again at the bottom.
   EXPECT_EQ(lit(), (std::vector<std::pair<int, int>>{
                        {100, 0}, {100, 1}, {100, 2}, {100, 3}, {101, 3}, {102, 3}, {103, 3}, {104, 3}}));
+  fb.settle();  // what waits above the screen draws from `at`, which goes now
   testing_support::stop_graphics();
 }
 

@@ -126,6 +126,15 @@ void Utf8Keys::put(std::string_view bytes, std::string& out, std::string* latin)
       };
       std::size_t j = i;
       while (devanagari(j)) j += 3;
+      // A whole word, ended by ASCII here: its keys at once, as the ASCII would flush them.
+      if (j > i && run_.empty() && j < bytes.size() &&
+          static_cast<unsigned char>(bytes[j]) < 0x80 && j - i <= longest_word) {
+        mode_ = Mode::utf8;
+        latin_ = latin;
+        append_word(bytes.substr(i, j - i), out);
+        i = j;
+        continue;
+      }
       if (j > i && run_.size() + (j - i) < longest_run) {
         mode_ = Mode::utf8;
         run_.append(bytes.data() + i, j - i);
@@ -146,44 +155,51 @@ void Utf8Keys::end_character(std::string& out) {
               static_cast<std::size_t>(decoder_.held_size()));
 }
 
-std::size_t Utf8Keys::word_slot(const std::string& word) {
-  // Words are short: their first and last eight bytes (or every byte of a shorter one).
+std::size_t Utf8Keys::word_slot(std::string_view word) {
+  // Words are short: their length and first and last eight (or four) bytes tell them apart
+  // well enough; the slot's bytes are compared whole anyway.
   constexpr std::uint64_t mix = 0x9E3779B97F4A7C15ull;
-  std::uint64_t h = word.size();
-  const char* p = word.data();
   const std::size_t n = word.size();
+  std::uint64_t h = n;
   if (n >= 8) {
-    std::uint64_t part;
-    for (std::size_t i = 0; i + 8 <= n; i += 8) {
-      std::memcpy(&part, p + i, 8);
-      h = (h ^ part) * mix;
-    }
-    std::memcpy(&part, p + n - 8, 8);
-    h = (h ^ part) * mix;
+    std::uint64_t first, last;
+    std::memcpy(&first, word.data(), 8);
+    std::memcpy(&last, word.data() + n - 8, 8);
+    h = ((h ^ first) * mix ^ last) * mix;
+  } else if (n >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, word.data(), 4);
+    std::memcpy(&last, word.data() + n - 4, 4);
+    h = (h ^ (static_cast<std::uint64_t>(last) << 32 | first)) * mix;
   } else {
-    for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * mix;
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(word[i])) * mix;
   }
   return static_cast<std::size_t>((h ^ (h >> 29)) % word_slots);
 }
 
+void Utf8Keys::append_word(std::string_view word, std::string& out) {
+  if (words_.empty()) words_.resize(word_slots);
+  Word& w = words_[word_slot(word)];
+  if (w.bytes != word) {
+    w.bytes.assign(word);
+    w.keys.clear();
+    ztext::builtin_converter().append_keys(word, w.keys);
+  }
+  out += w.keys;
+  if (latin_) latin_->append(w.keys.size(), '\0');
+}
+
 void Utf8Keys::flush_run(std::string& out) {
   if (run_.empty()) return;
-  const std::size_t before = out.size();
   // A text repeats its words: a word's keys are worked out once (the conversion depends on
   // nothing but the run's bytes).
   if (run_.size() <= longest_word) {
-    if (words_.empty()) words_.resize(word_slots);
-    Word& w = words_[word_slot(run_)];
-    if (w.bytes != run_) {
-      w.bytes = run_;
-      w.keys.clear();
-      ztext::builtin_converter().append_keys(run_, w.keys);
-    }
-    out += w.keys;
+    append_word(run_, out);
   } else {
+    const std::size_t before = out.size();
     ztext::builtin_converter().append_keys(run_, out);
+    if (latin_) latin_->append(out.size() - before, '\0');
   }
-  if (latin_) latin_->append(out.size() - before, '\0');
   run_.clear();
 }
 

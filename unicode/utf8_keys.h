@@ -69,7 +69,9 @@ class Utf8Keys {
     std::string bytes, keys;
   };
   static constexpr std::size_t longest_word = 96, word_slots = 4096;
-  static std::size_t word_slot(const std::string& word);
+  static std::size_t word_slot(std::string_view word);
+  // The keys of `word` (whole characters beyond ASCII) appended, and as many 0s to the mask.
+  void append_word(std::string_view word, std::string& out);
   std::vector<Word> words_;
 };
 

@@ -226,6 +226,15 @@ void pixels(const std::uint32_t* at, std::size_t count, std::uint32_t furthest, 
   platform::note_drawings(lines);
 }
 
+void run(const platform::Framebuffer::Runs* runs, std::uint32_t id, int top, int bottom,
+         unsigned long lines) {
+  require_graphics();
+  platform::Screen& s = the_screen;
+  s.framebuffer.defer_run(runs, id, top, bottom, colour);
+  s.changes += lines;
+  platform::note_drawings(lines);
+}
+
 void outtextxy(int x, int y, const char* text) {
   if (recorder) {
     recorder->push_back({'t', x, y, 0, 0, colour, text});

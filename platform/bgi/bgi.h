@@ -37,6 +37,11 @@ void line_pixels(const Segment& line, int width, std::vector<std::uint32_t>& out
 // framebuffer before freeing or changing it.
 void pixels(const std::uint32_t* at, std::size_t count, std::uint32_t furthest, std::size_t from,
             int bottom, unsigned long lines);
+// A run of glyphs that `runs` draws when the picture is looked at (platform/bgi/framebuffer.h),
+// its pixels on screen rows `top` to `bottom`, in the current colour; counts as `lines`
+// line calls.
+void run(const platform::Framebuffer::Runs* runs, std::uint32_t id, int top, int bottom,
+         unsigned long lines);
 // Text in the 8x8 font, the top-left corner of the first cell at (x, y).
 void outtextxy(int x, int y, const char* text);
 // The greatest valid y: 479 on VGA, 349 on EGA.

@@ -127,20 +127,40 @@ std::uint32_t Framebuffer::first_pixel_from(const Pending& p, std::int64_t line)
       p.at);
 }
 
-void Framebuffer::draw_pixels(const Pending& p, std::uint32_t from) const {
+void Framebuffer::draw_pixels(const Pending& p, std::uint32_t from, std::uint32_t to) const {
   std::uint8_t* const ring = ring_.get();
   const std::size_t whole = ring_bytes();
   const std::uint8_t c = p.colour;
   const std::uint32_t* const at = p.at;
+  const std::uint32_t end = std::min(to, p.count);
   if (p.base + p.first < whole) {  // no row of it past the end of the ring, as for most
     std::uint8_t* const base = ring + p.base;
-    for (std::uint32_t i = from; i < p.count; ++i) base[at[i]] = c;
+    for (std::uint32_t i = from; i < end; ++i) base[at[i]] = c;
     return;
   }
-  for (std::uint32_t i = from; i < p.count; ++i) {
+  for (std::uint32_t i = from; i < end; ++i) {
     std::size_t q = at[i] + p.base;  // under twice the ring
     if (q >= whole) q -= whole;
     ring[q] = c;
+  }
+}
+
+void Framebuffer::draw_run(const Pending& p, std::int64_t from, std::int64_t to) const {
+  // Each piece as defer_pixels would have kept it then, drawn on the rows asked for.
+  pieces_.clear();
+  reinterpret_cast<const Runs*>(p.at)->expand(p.first, pieces_);
+  const std::size_t whole = ring_bytes();
+  // The run's lowest row is `last` only until it is split: the line row of the screen's top
+  // then comes from the ring row it had.
+  const std::int64_t ring_top = p.base;
+  for (const Piece& piece : pieces_) {
+    std::size_t base = static_cast<std::size_t>(ring_top) * width_ + piece.from;
+    if (base >= whole) base -= whole;
+    Pending q{piece.at, 0, static_cast<std::uint32_t>(base), piece.count, piece.furthest,
+              Pending::pixels, p.colour};
+    q.last = run_top_line(p) + piece.bottom;
+    if (q.last < from) continue;
+    draw_pixels(q, first_pixel_from(q, from), first_pixel_from(q, to + 1));
   }
 }
 
@@ -218,6 +238,16 @@ void Framebuffer::settle_screen(bool draw) const {
           if (p.last >= keep) work[stays++] = p;
         }
         break;
+      case Pending::run: {
+        const std::int64_t first = p.last - p.count + 1;
+        if (draw) draw_run(p, std::max(first, shown), p.last);
+        if (first < shown) {
+          p.count = static_cast<std::uint32_t>(shown - first);
+          p.last = shown - 1;
+          if (p.last >= keep) work[stays++] = p;
+        }
+        break;
+      }
       case Pending::lines:
       case Pending::text: {
         const std::int64_t screen_top = p.last - p.base;
@@ -258,6 +288,9 @@ void Framebuffer::settle_all() const {
       case Pending::lines:
       case Pending::text:
         draw_shapes(p, std::max(p.last - p.base, keep), p.last);
+        break;
+      case Pending::run:
+        draw_run(p, std::max(p.last - p.count + 1, keep), p.last);
         break;
     }
   }

@@ -108,6 +108,31 @@ class Framebuffer {
           static_cast<std::uint32_t>(static_cast<std::size_t>(top_) * width_ + from), count,
           furthest, Pending::pixels, colour});
   }
+  // Drawing its owner works out only when it is done: a line of glyphs, say, of which most
+  // scroll off before anything looks. Each piece is what defer_pixels would have been given.
+  struct Piece {
+    const std::uint32_t* at;
+    std::uint32_t count, furthest;
+    std::size_t from;
+    int bottom;
+  };
+  class Runs {
+   public:
+    virtual ~Runs() = default;
+    // Appends the pieces of run `id`, in the order they would have been asked for.
+    virtual void expand(std::uint32_t id, std::vector<Piece>& out) const = 0;
+  };
+  // Run `id` of `runs`, its pixels on screen rows `top` (at most) to `bottom`, in `colour`.
+  // The owner keeps what expand() needs until the run's rows have scrolled off past the
+  // watcher's keeping, or the framebuffer has been settled.
+  void defer_run(const Runs* runs, std::uint32_t id, int top, int bottom, std::uint8_t colour) {
+    push({reinterpret_cast<const std::uint32_t*>(runs), scrolled_ + bottom,
+          static_cast<std::uint32_t>(top_), static_cast<std::uint32_t>(bottom - top + 1), id,
+          Pending::run, colour});
+  }
+  // The first line row whose pixels are still wanted: shown, or kept for the watcher.
+  std::int64_t keep_from() const { return scrolled_ - kept_; }
+
   // Lines as draw_lines draws them, the lowest pixel of any in screen row `bottom` (>= 0).
   void defer_lines(const Line* lines, std::size_t count, int bottom, std::uint8_t colour);
   // Text as draw_text draws it.
@@ -146,15 +171,18 @@ class Framebuffer {
 
   // One thing kept to do, in 32 bytes: there is one a glyph.
   struct Pending {
-    enum Kind : std::uint8_t { pixels, blank, lines, text };
-    const std::uint32_t* at;  // pixels
+    enum Kind : std::uint8_t { pixels, blank, lines, text, run };
+    const std::uint32_t* at;  // pixels; run: the Runs
     std::int64_t last;        // the lowest row touched, counted from the first row ever shown;
                               // lines, text: the lowest they may still draw on
     std::uint32_t base;       // pixels: ring index of the origin; blank: ring row of the first
                               // row; lines, text: the rows from the screen's top when they
-                              // were asked for down to `last`
-    std::uint32_t count;      // pixels, rows, lines or characters
-    std::uint32_t first;      // pixels: the greatest of at[]; lines, text: where in the store
+                              // were asked for down to `last`; run: the ring row of the
+                              // screen's top then
+    std::uint32_t count;      // pixels, rows, lines or characters; run: the rows it may
+                              // still draw on, up to `last`
+    std::uint32_t first;      // pixels: the greatest of at[]; lines, text: where in the store;
+                              // run: its id
     Kind kind;
     std::uint8_t colour;      // or the blank rows' fill
   };
@@ -171,12 +199,19 @@ class Framebuffer {
   // The line row of pixel i of `p`, and the first pixel of it in line row `line` or below.
   std::int64_t pixel_row(const Pending& p, std::uint32_t i) const;
   std::uint32_t first_pixel_from(const Pending& p, std::int64_t line) const;
-  void draw_pixels(const Pending& p, std::uint32_t from) const;
+  void draw_pixels(const Pending& p, std::uint32_t from, std::uint32_t to = UINT32_MAX) const;
+  // A run's pixels on line rows `from` to `to` only.
+  void draw_run(const Pending& p, std::int64_t from, std::int64_t to) const;
+  // The line row of the screen's top when run `p` was asked for: its ring row then is
+  // `base`, and it has scrolled up by less than the ring since, or the run would be gone.
+  std::int64_t run_top_line(const Pending& p) const {
+    int up = top_ - static_cast<int>(p.base);
+    if (up < 0) up += ring_rows_;
+    return scrolled_ - up;
+  }
   void blank_rows(const Pending& p, std::int64_t from) const;
   // Lines or text drawn only on line rows `from` to `to`.
   void draw_shapes(const Pending& p, std::int64_t from, std::int64_t to) const;
-  // The first line row whose pixels are still wanted: shown, or kept for the watcher.
-  std::int64_t keep_from() const { return scrolled_ - kept_; }
   void keep_bounded();
   // The ring made as tall as the screen and the rows the watcher keeps now.
   void fit_ring();
@@ -198,6 +233,7 @@ class Framebuffer {
   mutable std::size_t above_ = 0;
   mutable std::vector<Line> lines_;  // of the kept lines
   mutable std::vector<Line> moved_;  // lines moved up for drawing on some rows only
+  mutable std::vector<Piece> pieces_;  // of the run being drawn
   mutable std::string text_;         // of the kept text: x and y, then the characters
   static constexpr std::size_t min_prune = 4096, max_pending = 1 << 17;
   std::size_t prune_at_ = min_prune;  // the length of the lists that has them pruned

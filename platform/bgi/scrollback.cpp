@@ -120,6 +120,19 @@ void TextShadow::glyph_now(std::int64_t top, int x, int advance, int height,
   put(top, {narrow(x), narrow(advance), narrow(height), true, std::string(1, static_cast<char>(code))});
 }
 
+void TextShadow::glyphs(int x, int y, int height, const std::uint8_t* keys,
+                        const std::int16_t* advances, std::size_t count) {
+  if (held_ || count == 0) return;
+  const auto at = static_cast<std::uint32_t>(text_.size());
+  text_.resize(text_.size() + 3 * count);
+  char* out = text_.data() + at;
+  for (std::size_t i = 0; i < count; ++i, out += 3) {
+    out[0] = static_cast<char>(keys[i]);
+    std::memcpy(out + 1, &advances[i], 2);
+  }
+  push({y + offset_, x, 0, height, at, static_cast<std::uint32_t>(count), Op::glyphs});
+}
+
 void TextShadow::cells(int x, int y, int width, int height, std::string_view utf8) {
   if (held_) return;
   const auto at = static_cast<std::uint32_t>(text_.size());
@@ -153,6 +166,17 @@ void TextShadow::apply(const Op& op) const {
     case Op::cells:
       cells_now(op.top, op.x, op.width, op.height, std::string_view(text_).substr(op.code, op.length));
       break;
+    case Op::glyphs: {
+      auto x = static_cast<std::int16_t>(op.x);
+      for (std::uint32_t i = 0; i < op.length; ++i) {
+        const char* key = text_.data() + op.code + 3 * i;
+        std::int16_t advance;
+        std::memcpy(&advance, key + 1, 2);
+        glyph_now(op.top, x, advance, op.height, static_cast<std::uint8_t>(key[0]));
+        x = static_cast<std::int16_t>(x + advance);
+      }
+      break;
+    }
     case Op::erase:
       erase_line(op.x, op.top, op.width, op.top + op.height);
       break;
@@ -215,9 +239,9 @@ void TextShadow::after_push() {
   if (text_.size() > 4 * min_prune * longest_character) {
     std::string text;
     for (Op& op : log_)
-      if (op.kind == Op::cells) {
+      if (op.kind == Op::cells || op.kind == Op::glyphs) {
         const auto at = static_cast<std::uint32_t>(text.size());
-        text.append(text_, op.code, op.length);
+        text.append(text_, op.code, op.kind == Op::cells ? op.length : 3 * op.length);
         op.code = at;
       }
     text_.swap(text);

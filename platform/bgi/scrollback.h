@@ -65,6 +65,10 @@ class TextShadow {
   void glyph(int x, int y, int advance, int height, std::uint8_t code) {
     if (!held_) push({y + offset_, x, advance, height, code, 0, Op::glyph});
   }
+  // The glyphs of `count` keys drawn one after another from screen pixel (x, y), key i with
+  // an advance of advances[i] (the sum taken modulo 2^16): as glyph() for each in turn.
+  void glyphs(int x, int y, int height, const std::uint8_t* keys, const std::int16_t* advances,
+              std::size_t count);
   // A console cell run: `cells` cells of `cell_width` from pixel (x, y), showing `utf8`
   // (empty or a space: a blank).
   void cells(int x, int y, int width, int height, std::string_view utf8);
@@ -96,14 +100,15 @@ class TextShadow {
  private:
   // One thing told, in 32 bytes.
   struct Op {
-    enum Kind : std::uint8_t { glyph, cells, erase, clear, scrolled };
+    enum Kind : std::uint8_t { glyph, cells, erase, clear, scrolled, glyphs };
     std::int64_t top;     // line row: the item's top, the erased box's, the screen's;
                           // scrolled: keep_from
     std::int32_t x;       // the item's left; erase: x0
     std::int32_t width;   // erase: x1
     std::int32_t height;  // clear: the screen's
-    std::uint32_t code;   // glyph: the key; cells: where its text starts in text_
-    std::uint32_t length;  // cells: its text's length
+    std::uint32_t code;   // glyph: the key; cells, glyphs: where its text starts in text_
+    std::uint32_t length;  // cells: its text's length; glyphs: the keys, each in text_ as
+                           // its code and its advance (two bytes)
     Kind kind;
     // The line row below every row it can change or read (not for a scroll).
     std::int64_t reach() const { return top + std::max(height, 0); }

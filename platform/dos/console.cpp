@@ -29,16 +29,20 @@ void gotoxy(int column, int row) {
 
 namespace {
 
-// Each LF goes to the teletype as CR LF.
+// Each LF goes to the teletype as CR LF, a few hundred bytes to a write (the shell's line
+// advance is eight LFs).
 void write_lines(platform::Teletype& tty, const char* data, std::size_t size) {
-  std::size_t from = 0;
+  char out[512];
+  std::size_t n = 0;
   for (std::size_t i = 0; i < size; ++i) {
-    if (data[i] != '\n') continue;
-    tty.write(data + from, i - from);
-    tty.write("\r", 1);
-    from = i;
+    if (n + 2 > sizeof out) {
+      tty.write(out, n);
+      n = 0;
+    }
+    if (data[i] == '\n') out[n++] = '\r';
+    out[n++] = data[i];
   }
-  tty.write(data + from, size - from);
+  tty.write(out, n);
 }
 
 // `lines`: the C library's text-mode stdout, which turns each LF into CR LF on its way to
