@@ -204,3 +204,26 @@ TEST(DeferredDrawing, APartlyScrolledOffGlyphShowsOnlyWhatIsStillOnTheScreen) {
   fb.settle();  // what waits above the screen draws from `at`, which goes now
   testing_support::stop_graphics();
 }
+
+// Pruning the kept work drops what lies wholly above the rows kept, and nothing more: a
+// pixel drawn on the screen's bottom row and scrolled up to be exactly the oldest kept row
+// is still drawn when the scrollback reads that row, however much was asked for between.
+TEST(DeferredDrawing, WorkOnTheOldestKeptRowOutlivesPruning) {
+  platform::Framebuffer fb;
+  platform::ScreenMemory memory;
+  fb.reset(16, 8);
+  memory.reset(16, 4);
+  memory.scrollback.reset(16, 4, 2);  // 8 rows kept
+  fb.set_watcher(&memory);
+  fb.scroll_up(1, 0);  // the ring is as tall as the screen and the rows kept from here
+  const std::uint32_t at[1] = {0};
+  fb.defer_pixels(at, 1, 0, 7 * 16 + 3, 7, 9);
+  fb.scroll_up(8, 0);
+  fb.scroll_up(7, 0);  // its row is line row 8, and so is the oldest kept: 16 - 8
+  for (int n = 0; n < 20000; ++n) fb.defer_pixels(at, 1, 0, static_cast<std::size_t>(n % 16), 0, 1);
+  ASSERT_EQ(memory.scrollback.rows(), 8);
+  std::uint8_t row[16];
+  memory.scrollback.row(0, row);
+  EXPECT_EQ(row[3], 9);
+  EXPECT_EQ(row[4], 0);
+}

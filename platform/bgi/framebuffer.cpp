@@ -28,6 +28,7 @@ void Framebuffer::reset(int width, int height) {
   scrolled_ = 0;
   prune_at_ = min_prune;
   pruned_keep_ = INT64_MIN;
+  marks_.clear();
   // The rows kept above come with the first scroll, when the watcher is set up for this size.
   kept_ = 0;
   ring_rows_ = height;
@@ -66,6 +67,15 @@ void Framebuffer::scroll_up(int rows, std::uint8_t fill) {
   fit_ring();
   const int count = std::min(rows, height_);
   if (watcher_) watcher_->scrolling(*this, count);
+  if (defer_) {
+    // A fixed room: when it is full every other mark goes, which only skips less.
+    if (marks_.capacity() < max_marks) marks_.reserve(max_marks);
+    if (marks_.size() == max_marks) {
+      for (std::size_t i = 0; i < max_marks / 2; ++i) marks_[i] = marks_[2 * i + 1];
+      marks_.resize(max_marks / 2);
+    }
+    marks_.push_back({pending_.size(), scrolled_});
+  }
   top_ = ring_row(count);
   scrolled_ += count;
   push({nullptr, scrolled_ + height_ - 1, static_cast<std::uint32_t>(ring_row(height_ - count)),
@@ -254,6 +264,7 @@ void Framebuffer::settle_screen(bool draw) const {
   work.resize(stays);
   above_ = stays;
   pending_.swap(work);
+  marks_.clear();
   if (stays == 0) {
     lines_.clear();
     text_.clear();
@@ -286,6 +297,7 @@ void Framebuffer::settle_all() const {
   work.clear();
   above_ = 0;
   pending_.swap(work);  // its room is kept for next time
+  marks_.clear();
   lines_.clear();
   text_.clear();
 }
@@ -297,9 +309,17 @@ void Framebuffer::keep_bounded() {
   // What has scrolled off by now, past what the watcher keeps, stays off: it goes from the
   // lists at once.
   const std::int64_t keep = keep_from();
+  // The start of the list asked for before a scroll that left the screen's top above what
+  // is kept has gone whole: it is not even looked at.
+  std::size_t gone = 0;
+  for (const Mark& m : marks_) {
+    if (m.scrolled + height_ > keep) break;
+    gone = m.length;
+  }
+  marks_.clear();
   // In place: what is kept of each list moves only towards its start.
   std::size_t kept = 0, above = 0, lines = 0, text = 0;
-  for (std::size_t i = 0; i < pending_.size(); ++i) {
+  for (std::size_t i = gone; i < pending_.size(); ++i) {
     Pending p = pending_[i];
     if (p.last < keep) continue;
     if (p.kind == Pending::lines) {

@@ -238,6 +238,15 @@ class Framebuffer {
   static constexpr std::size_t min_prune = 4096, max_pending = 1 << 17;
   std::size_t prune_at_ = min_prune;  // the length of the lists that has them pruned
   std::int64_t pruned_keep_ = INT64_MIN;  // keep_from() when they were last pruned
+  // At each scroll since the list last moved: its length then and scrolled_ before the
+  // scroll. What was asked for before it touches no row below that scrolled_ + height_ - 1
+  // (it was on the screen then), so once that lies above what is kept, all of it has gone.
+  struct Mark {
+    std::size_t length;
+    std::int64_t scrolled;
+  };
+  mutable std::vector<Mark> marks_;
+  static constexpr std::size_t max_marks = 512;
   Watcher* watcher_ = nullptr;
 };
 
