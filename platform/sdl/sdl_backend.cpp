@@ -39,6 +39,10 @@ const char* const window_title = "ZARVIK 1.0";
 constexpr int text_width = text_picture_width;
 constexpr int text_height = text_picture_height;
 constexpr std::uint64_t frame_ms = 16;  // presents at most about 60 times a second
+// While drawing or output flows (a tick, not a wait for a key), a present waits at least this
+// long after the last one, or twice as long as that one took: a screen scrolling by faster
+// than it can be read costs half the presents, and a key waited for still shows at once.
+constexpr std::uint64_t flow_frame_ms = 33;
 constexpr std::uint64_t blink_ms = 250;  // the text cursor's half period, near the PC's
 constexpr std::uint64_t flash_ms = 100;  // the visual bell: the picture shown inverted
 // A signal does not wake SDL's event wait, so the wait looks at the stop flag this often.
@@ -272,7 +276,9 @@ void SdlBackend::tick() {
   if (now - last_pump_ < frame_ms) return;
   last_pump_ = now;
   pump();
-  if (state_ == State::open && needs_present()) present();
+  if (state_ == State::open && needs_present() &&
+      now - last_present_ >= std::max(flow_frame_ms, 2 * present_took_))
+    present();
 }
 
 // A visual bell, so that a refused key is seen; it needs no sound device.
@@ -596,6 +602,7 @@ void SdlBackend::present() {
     SDL_FreeSurface(converted);
   }
   SDL_UpdateWindowSurface(window_);
+  present_took_ = SDL_GetTicks64() - last_present_;
   notice_lost_display();
 }
 

@@ -79,6 +79,7 @@ class SdlBackend final : public Backend {
   bool shown_cursor_ = false;
   bool dirty_ = true;                      // the window needs a redraw whatever changed
   std::uint64_t last_present_ = 0;         // SDL_GetTicks64 of the last present
+  std::uint64_t present_took_ = 0;         // how many milliseconds it took
   std::uint64_t last_pump_ = 0;
   std::uint64_t flash_until_ = 0;          // SDL_GetTicks64 at which the bell's flash ends
   bool shown_flash_ = false;
