@@ -36,6 +36,19 @@ inline bool line_ends(std::uint8_t k, bool latin, const glyph::Composition& c, i
          (c.advance > 0 && x + c.advance > right_edge);
 }
 
+// Where key `k` fits, from the table of the line's index (null without one), worked out at
+// its first use.
+inline const glyph::KeyFit* fit_in(const std::array<glyph::KeyFit, 256>* fits,
+                                   const glyph::RecordIndex* index, std::uint8_t k, float scale,
+                                   int w, int h) {
+  if (!fits) [[unlikely]]
+    return nullptr;
+  const glyph::KeyFit* f = &(*fits)[k];
+  if (f->state == glyph::KeyFit::unknown) [[unlikely]]
+    f = &glyph::key_fits.of(*index, k, scale, w, h);
+  return f;
+}
+
 // The glyph file rewound, as drawsingle rewinds it, and its index; null where no glyph can be
 // drawn from kept pixels (no graphics, drawing recorded, a stream without its whole content).
 const glyph::RecordIndex* rewound_index() {
@@ -60,6 +73,7 @@ std::size_t keep_line(std::int16_t* xx, std::int16_t y, const std::uint8_t* keys
   const float scale = size;
   const glyph::RecordIndex* index = nullptr;
   bool rewound = false;  // since the last key drawn by drawchar, which rewinds for itself
+  const std::array<glyph::KeyFit, 256>* fits = nullptr;  // the index's key fits
   bool owed = false;     // a key kept since: the stream's end state is still to be set
   glyph::detail::KeptRun run{};
   std::size_t from = 0;  // keys[from, i) belong to `run`, not yet in the list
@@ -89,11 +103,12 @@ std::size_t keep_line(std::int16_t* xx, std::int16_t y, const std::uint8_t* keys
       index = rewound_index();
       rewound = true;
       open(i, kx);
+      fits = index ? &glyph::key_fits.table(*index, scale, w, h) : nullptr;
     }
-    const glyph::KeyFit* f = index ? &glyph::key_fits.of(*index, k, scale, w, h) : nullptr;
-    const bool fits = f && f->at(kx, y);
-    if (fits) run.bottom = std::max(run.bottom, y + f->bottom);
-    if (!fits) {
+    const glyph::KeyFit* f = fit_in(fits, index, k, scale, w, h);
+    const bool fits_here = f && f->at(kx, y);
+    if (fits_here) run.bottom = std::max(run.bottom, y + f->bottom);
+    if (!fits_here) {
       // Drawn now, in its place among the kept; only what it tells the shadow waits, to be
       // told in order. Nothing else holds the shadow where keys are kept (no input method
       // draws headless).
@@ -159,12 +174,7 @@ std::size_t drawline(std::int16_t* xx, std::int16_t y, const std::uint8_t* keys,
       rewound = true;
       fits = index ? &glyph::key_fits.table(*index, scale, w, h) : nullptr;
     }
-    const glyph::KeyFit* f = nullptr;
-    if (fits) [[likely]] {
-      f = &(*fits)[k];
-      if (f->state == glyph::KeyFit::unknown) [[unlikely]]
-        f = &glyph::key_fits.of(*index, k, scale, w, h);
-    }
+    const glyph::KeyFit* f = fit_in(fits, index, k, scale, w, h);
     if (!f || !f->at(kx, y) || !glyph::detail::runs_on) [[unlikely]] {
       // Its end state is the one drawchar leaves, whatever was drawn before it.
       close();

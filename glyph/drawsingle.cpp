@@ -42,7 +42,7 @@ platform::Framebuffer& the_framebuffer = platform::screen().framebuffer;
 // (see glyph/glyph_rasters.h), otherwise its lines.
 void draw_indexed(const glyph::RecordIndex& index, std::int16_t kx, std::int16_t ky,
                   std::uint8_t lchr) {
-  const float scale = size, ox = kx, oy = ky;
+  const float scale = size;
   if (!bgi::recording() && bgi::graphics_initialised()) [[likely]] {
     const platform::Framebuffer& fb = the_framebuffer;
     const int w = fb.width();
@@ -57,15 +57,7 @@ void draw_indexed(const glyph::RecordIndex& index, std::int16_t kx, std::int16_t
   }
   static std::vector<bgi::Segment> segments;  // one glyph's lines; drawsingle is not re-entered
   segments.clear();
-  float tx = kx, ty = ky;
-  for (const glyph::Stroke& s : index.strokes(lchr)) {
-    const float x = glyph::place(s.x, scale, ox), y = glyph::place(s.y, scale, oy);
-    if (s.line)
-      segments.push_back({static_cast<int>(tx), static_cast<int>(ty), static_cast<int>(x),
-                          static_cast<int>(y)});
-    tx = x;
-    ty = y;
-  }
+  glyph::index_lines(index, lchr, kx, ky, scale, 0, segments);
   bgi::lines(segments.data(), segments.size());
 }
 

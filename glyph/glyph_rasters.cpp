@@ -80,6 +80,20 @@ const GlyphRasters::Raster* GlyphRasters::find_first(const RecordIndex& index,
   return &e.raster;
 }
 
+void index_lines(const RecordIndex& index, std::uint8_t code, std::int16_t ox, std::int16_t oy,
+                 float scale, int up, std::vector<platform::Line>& out) {
+  const float fx = ox, fy = oy;
+  float tx = fx, ty = fy;  // a line before the glyph's first move starts at its origin
+  for (const Stroke& s : index.strokes(code)) {
+    const float x = place(s.x, scale, fx), y = place(s.y, scale, fy);
+    if (s.line)
+      out.push_back({static_cast<int>(tx), static_cast<int>(ty) - up, static_cast<int>(x),
+                     static_cast<int>(y) - up});
+    tx = x;
+    ty = y;
+  }
+}
+
 const GlyphRasters::Raster* GlyphRasters::shape(const RecordIndex& index, std::uint8_t code,
                                                 float size, int width, int height, int& right,
                                                 int& bottom) {

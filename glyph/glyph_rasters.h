@@ -18,11 +18,17 @@
 #include <vector>
 
 #include "glyph/record_index.h"
+#include "platform/bgi/framebuffer.h"
 
 namespace glyph {
 
 // The screen point of a scaled grid coordinate from an origin: the drawing's own arithmetic.
 inline float place(float g, float scale, float origin) { return g * scale + origin; }
+
+// The lines of `code`'s strokes from the index at origin (ox, oy), each end truncated toward
+// zero as drawsingle draws them, moved up by `up` rows; appended to `out`.
+void index_lines(const RecordIndex& index, std::uint8_t code, std::int16_t ox, std::int16_t oy,
+                 float scale, int up, std::vector<platform::Line>& out);
 
 class GlyphRasters {
  public:

@@ -16,23 +16,13 @@ namespace {
 
 inline std::int16_t at(int base, int offset) { return static_cast<std::int16_t>(base + offset); }
 
-// The glyph's lines at origin (ox, oy), as drawsingle draws them from the index, moved up by
-// `up` rows; clipped to the screen, they light the pixels of the old lines still on it.
+// The glyph's lines at origin (ox, oy) moved up by `up` rows; clipped to the screen, they
+// light the pixels of the old lines still on it.
 void lines_moved_up(const RecordIndex& index, std::uint8_t code, std::int16_t ox, std::int16_t oy,
                     std::int64_t up) {
   static std::vector<bgi::Segment> segments;
   segments.clear();
-  const float scale = size, fx = ox, fy = oy;
-  const int dy = static_cast<int>(up);
-  float tx = fx, ty = fy;
-  for (const Stroke& s : index.strokes(code)) {
-    const float x = place(s.x, scale, fx), y = place(s.y, scale, fy);
-    if (s.line)
-      segments.push_back({static_cast<int>(tx), static_cast<int>(ty) - dy, static_cast<int>(x),
-                          static_cast<int>(y) - dy});
-    tx = x;
-    ty = y;
-  }
+  index_lines(index, code, ox, oy, size, static_cast<int>(up), segments);
   bgi::lines(segments.data(), segments.size());
 }
 
