@@ -9,6 +9,7 @@
 #include "platform/backend/backend.h"
 #include "platform/bgi/palette.h"
 #include "platform/bgi/screen.h"
+#include "platform/dos/output_guard.h"
 #include "platform/dos/repeat_guard.h"
 #include "platform/dos/typed_input.h"
 #include "platform/dos/vterm_library.h"
@@ -54,6 +55,8 @@ struct CommandTerminal::State {
   std::vector<std::uint8_t> kept_picture;  // the picture under the alternate screen
   platform::TextShadow kept_shadow;        // and its text
   std::string reply;
+  bool printing = false;   // libvterm is reading output: what it sends is an answer
+  bool answering = true;   // and the command reads its answers
   VTermPos cursor = {0, 0};
   bool cursor_visible = true;  // as the program asks
   bool cursor_wanted = false;  // as the caller asks
@@ -62,10 +65,16 @@ struct CommandTerminal::State {
   int fresh_rows = -1;    // the first row a whole-screen scroll just brought in, blank
   bool extended = false;  // a 0 came: the next key is a scan code
   bool mouse = false;     // the command asked for mouse reports
+  OutputGuard output_guard;
   RepeatGuard repeat_guard;
+  std::string guarded;  // what the output guard let through of a write
 
-  // Bytes into libvterm, past the REPs that would hang it.
-  void input(const char* data, std::size_t size) {
+  // Bytes into libvterm: only what it parses safely, and past the REPs that would hang it.
+  void input(const char* bytes, std::size_t length) {
+    guarded.clear();
+    output_guard.filter(bytes, length, guarded);
+    const char* const data = guarded.data();
+    const std::size_t size = guarded.size();
     for (std::size_t from = 0; from < size;) {
       const std::size_t at = repeat_guard.next(data, size, from);
       vterm_input_write(vt, data + from, at - from);
@@ -262,7 +271,9 @@ struct CommandTerminal::State {
   }
 
   static void output(const char* bytes, std::size_t size, void* user) {
-    of(user).reply.append(bytes, size);
+    State& s = of(user);
+    if (s.printing && !s.answering) return;
+    s.reply.append(bytes, size);
   }
 };
 
@@ -296,6 +307,7 @@ CommandTerminal::CommandTerminal() : state_(std::make_unique<State>()) {
   vterm_screen_reset(s.vscreen, 1);
   // The parser starts afresh too (CAN ends a sequence the last command may have left
   // open), then the command's output starts where the console's cursor stands.
+  s.output_guard.reset();
   s.repeat_guard.reset();
   const platform::Teletype& tty = s.screen.graphics_tty;
   const int row = std::clamp(tty.row(), 0, s.rows - 1);
@@ -320,7 +332,9 @@ std::uint64_t CommandTerminal::scrolls() const { return state_->scrolls; }
 void CommandTerminal::write(const char* data, std::size_t size) {
   State& s = *state_;
   s.hide_cursor();
+  s.printing = true;
   s.input(data, size);
+  s.printing = false;
   vterm_screen_flush_damage(s.vscreen);
   s.place_cursor();
 }
@@ -371,6 +385,8 @@ void CommandTerminal::input(const platform::ProgramInput& in) {
 }
 
 bool CommandTerminal::wants_mouse() const { return state_->mouse; }
+
+void CommandTerminal::answer_queries(bool answer) { state_->answering = answer; }
 
 std::string CommandTerminal::take_reply() {
   std::string out;
