@@ -24,6 +24,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import legibility_score as score  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+DEFAULT_WORDS = os.path.join(HERE, "legibility-words.txt")
+DEFAULT_SENTENCES = os.path.join(HERE, "legibility-sentences.txt")
 SOURCE = os.path.dirname(HERE)
 FONT = "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf"
 MONO_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
@@ -711,7 +713,7 @@ def main():
     parser.add_argument("build", help="the build directory (zarvik, zarvik-text, glyphc)")
     parser.add_argument("--glyphs", default=os.path.join(SOURCE, "data", "glyphs.txt"),
                         help="the glyph source to measure (default data/glyphs.txt)")
-    parser.add_argument("--words", default=os.path.join(HERE, "legibility-words.txt"))
+    parser.add_argument("--words", default=DEFAULT_WORDS)
     parser.add_argument("--lines", metavar="FILE",
                         help="lines of words to read as they stand, one a line, instead of "
                              "the words packed into lines (bench/legibility-sentences.txt: "
@@ -758,24 +760,32 @@ def main():
         lines = lines_of(LINE_WIDTH)
         words = [w for line in lines for w in line.split()]
         if args.output:
+            # The words, and the sentences nothing was tuned on, unless a list was named.
+            lists = [("the words", lines)]
+            if not args.lines and args.words == DEFAULT_WORDS:
+                lists.append(("the sentences", read_lines(DEFAULT_SENTENCES, zarvik_text,
+                                                          LINE_WIDTH)))
             units = score.Units(text for text, _, _ in chart)
-            for adapter in OUTPUT_ROWS:
-                side_work = os.path.join(work, adapter)
-                os.makedirs(side_work, exist_ok=True)
-                drawn = [crop_ink(band, 0) for band in
-                         output_lines(build, [MEASURE_TEXT] + lines, adapter, side_work)]
-                height = ink_height(drawn[0])
-                size, font_height, font = font_for_height(height)
-                sides = {SIDES[0]: drawn[1:], SIDES[1]: [draw_text(font, line) for line in lines]}
-                readings = read_all(side_work, sides, args.jobs)
-                scored = score_all(lines, readings, units)
-                print("=== A command's output on %s (cat of the words through the command "
-                      "processor)\n" % adapter.upper())
-                report(lines, words, readings, scored,
-                       (SIDES[0], height, SIDES[1], font_height, size), chart, sys.stdout)
-                print()
-                if args.keep:
-                    write_readings(os.path.join(side_work, "readings.tsv"), lines, readings)
+            for name, measured in lists:
+                for adapter in OUTPUT_ROWS:
+                    side_work = tempfile.mkdtemp(dir=work, prefix=adapter + "-")
+                    drawn = [crop_ink(band, 0) for band in
+                             output_lines(build, [MEASURE_TEXT] + measured, adapter, side_work)]
+                    height = ink_height(drawn[0])
+                    size, font_height, font = font_for_height(height)
+                    sides = {SIDES[0]: drawn[1:],
+                             SIDES[1]: [draw_text(font, line) for line in measured]}
+                    readings = read_all(side_work, sides, args.jobs)
+                    scored = score_all(measured, readings, units)
+                    print("=== A command's output on %s (cat of %s through the command "
+                          "processor)\n" % (adapter.upper(), name))
+                    report(measured, [w for line in measured for w in line.split()], readings,
+                           scored, (SIDES[0], height, SIDES[1], font_height, size), chart,
+                           sys.stdout)
+                    print()
+                    if args.keep:
+                        write_readings(os.path.join(side_work, "readings.tsv"), measured,
+                                       readings)
             return
         terminal = None
         line_width = LINE_WIDTH
