@@ -34,8 +34,10 @@ class KeyDecoder {
   bool pending() const;
   // How long a sequence may take to arrive whole (termkey's wait time).
   std::chrono::milliseconds wait() const;
-  // Characters typed or pasted that have no key, left out so far.
+  // Control characters typed or pasted that are no key, left out so far.
   std::size_t dropped() const { return dropped_; }
+  // Letters typed or pasted that have no key, each typed as the placeholder '?', so far.
+  std::size_t unknown() const { return unknown_; }
   // While a command runs, keys go to `program` as its terminal's input (every modifier the
   // terminal reports, text as UTF-8, a bracketed paste whole) instead of as key codes;
   // null goes back to key codes. Shift+PgUp and Shift+PgDn still page the scrollback.
@@ -53,7 +55,7 @@ class KeyDecoder {
   bool pasting_ = false;  // between the marks of a bracketed paste
   std::string text_;      // characters not yet turned into keys (UTF-8)
   std::deque<ProgramInput>* program_ = nullptr;
-  std::size_t dropped_ = 0;
+  std::size_t dropped_ = 0, unknown_ = 0;
   // Bytes held back from libtermkey until it is known what they are: up to two ESCs, then
   // the rest of a control sequence (`in_csi_`; `csi_bad_` once it holds a byte that no key
   // has there) or a UTF-8 character with `continuation_` bytes still to come.
