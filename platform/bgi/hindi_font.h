@@ -1,11 +1,12 @@
 #pragma once
 // Devanagari from outside (a command's output) drawn as a terminal draws it: Noto Sans
 // Devanagari (Debian's fonts-noto-core), shaped by HarfBuzz so that conjuncts and signs sit
-// as the font places them, rasterised by FreeType one bit a pixel into console cells.
+// as the font places them, rasterised by FreeType into console cells.
+//
+// What a run of cells shows is worked out once and kept: a command prints the same words
+// over and over, and shaping is most of what a word costs.
 #include <cstdint>
 #include <string_view>
-
-#include "platform/bgi/framebuffer.h"
 
 namespace platform {
 
@@ -19,13 +20,15 @@ class HindiFont {
   // first call; nullptr when the font file cannot be read, and then for the rest of the run.
   static HindiFont* for_rows(int cell_height);
 
+  // How much of each pixel `text` covers when it is laid into `cells` console cells: centred
+  // when it is narrower than they are, squeezed sideways when it is wider, clipped to them.
+  // `cells * 8` bytes a row, a row for each pixel row of the console row, top first; 0 is
+  // none of it, 255 all. The colours are the caller's, so a run is kept once whatever its
+  // colours; the answer holds until the next call.
+  const std::uint8_t* coverage(std::u32string_view text, int cells);
+
   // The width in pixels that `text` takes at the font's own spacing.
   int measure(std::u32string_view text);
-  // Draws `text` with its left edge at x and the top of its console row at y, in `colour`,
-  // squeezed sideways when it is wider than `width` pixels, clipped to the row and to
-  // [x, x + width).
-  void draw(Framebuffer& fb, int x, int y, int width, std::u32string_view text,
-            std::uint8_t colour);
 
   HindiFont(const HindiFont&) = delete;
   HindiFont& operator=(const HindiFont&) = delete;
