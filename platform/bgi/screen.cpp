@@ -57,6 +57,7 @@ constexpr std::array<std::uint64_t, 256> ones = [] {
 void GraphicsCells::set_geometry(const Geometry& g) {
   geometry_ = g;
   glyphs_ = g.font ? GlyphCache(*g.font) : GlyphCache();
+  cursor_ = {};
 }
 
 void GraphicsCells::put(int column, int row, char32_t code) {
@@ -141,11 +142,8 @@ void GraphicsCells::put_devanagari_cells(int column, int row, int cells, std::u3
     const int room = 8 * cells, width = std::min(room, fb_.width() - x);
     const std::uint8_t* cover = cells > 0 && x >= 0 && y >= 0 ? font->coverage(text, cells) : nullptr;
     const int last = cover ? std::min(geometry_.cell_height, fb_.height() - y) : 0;
-    for (int r = 0; r < last; ++r) {
-      std::uint8_t* p = fb_.row(y + r) + x;
-      const std::uint8_t* c = cover + static_cast<std::size_t>(r) * room;
-      for (int i = 0; i < width; ++i) p[i] = c[i] >= 128 ? ink : paper;
-    }
+    for (int r = 0; r < last; ++r)
+      HindiFont::colour(cover + static_cast<std::size_t>(r) * room, width, ink, paper, fb_.row(y + r) + x);
   } else if (devanagari_drawer) {
     blank(column, row, cells, paper);
     devanagari_drawer(x, y, geometry_.cell_height, text, true);
@@ -182,6 +180,8 @@ void GraphicsCells::move(int to_column, int to_row, int from_column, int from_ro
 void GraphicsCells::toggle_cursor(int column, int row) {
   const int x0 = column * 8, y0 = row * geometry_.cell_height;
   if (x0 < 0 || x0 + 8 > fb_.width() || y0 < 0) return;
+  const bool same = cursor_.column == column && cursor_.row == row;
+  cursor_ = {!(cursor_.shown && same), column, row};
   for (int r = geometry_.cell_height - 2; r < geometry_.cell_height; ++r) {
     if (y0 + r >= fb_.height()) break;
     std::uint8_t* p = fb_.row(y0 + r) + x0;
