@@ -57,6 +57,7 @@ constexpr std::array<std::uint64_t, 256> ones = [] {
 void GraphicsCells::set_geometry(const Geometry& g) {
   geometry_ = g;
   glyphs_ = g.font ? GlyphCache(*g.font) : GlyphCache();
+  cursor_ = {};
 }
 
 void GraphicsCells::put(int column, int row, char32_t code) {
@@ -170,6 +171,8 @@ void GraphicsCells::move(int to_column, int to_row, int from_column, int from_ro
 void GraphicsCells::toggle_cursor(int column, int row) {
   const int x0 = column * 8, y0 = row * geometry_.cell_height;
   if (x0 < 0 || x0 + 8 > fb_.width() || y0 < 0) return;
+  const bool same = cursor_.column == column && cursor_.row == row;
+  cursor_ = {!(cursor_.shown && same), column, row};
   for (int r = geometry_.cell_height - 2; r < geometry_.cell_height; ++r) {
     if (y0 + r >= fb_.height()) break;
     std::uint8_t* p = fb_.row(y0 + r) + x0;
