@@ -320,6 +320,7 @@ void SdlBackend::pump() {
     forget_composition();  // its syllable is typed: the input method's copy goes
     dirty_ = true;
   }
+  ring_for_unknown();
 }
 
 bool SdlBackend::notice_lost_display() {
@@ -412,6 +413,7 @@ void SdlBackend::handle(const SDL_Event& e) {
     default:
       break;
   }
+  ring_for_unknown();
 }
 
 bool SdlBackend::window_key(const SDL_Keysym& key) {
@@ -527,6 +529,17 @@ void SdlBackend::draw_cursor(const Placement& at, int width, int height, SDL_Sur
 
 void SdlBackend::run_ended() {
   if (state_ == State::open) SDL_SetWindowTitle(window_, run_ended_title);
+}
+
+// A letter with no key that was typed, pasted or committed went in as '?': the bell says
+// so at once, and standard error how many.
+void SdlBackend::ring_for_unknown() {
+  const std::size_t now = mapper_.unknown();
+  if (now == unknown_rung_) return;
+  std::fprintf(stderr, "zarvik: %zu character%s with no key typed as '?'\n", now - unknown_rung_,
+               now - unknown_rung_ == 1 ? "" : "s");
+  unknown_rung_ = now;
+  bell();
 }
 
 bool SdlBackend::begin_program_input() {
