@@ -11,6 +11,7 @@
 #include "glyph/glyphcheck.h"
 #include "glyph/preedit.h"
 #include "glyph/record_index.h"
+#include "platform/backend/backend.h"
 #include "platform/bgi/bgi.h"
 #include "platform/dos/console.h"
 #include "platform/dos/drives.h"
@@ -130,6 +131,8 @@ int run_shell() {
   shell::set_history_file(shell::default_history_file());
   promptloop(&x, &y);
 
+  // The picture stays as it is; the window's title (a terminal's too) says the run is over.
+  platform::backend().run_ended();
   dos::getch();
   dos::fclose(fp);
   fp = nullptr;

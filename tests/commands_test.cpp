@@ -97,7 +97,8 @@ TEST_F(Dispatch, FiveLongWordsMakeA107CharacterLine) {
 
 TEST_F(Dispatch, ALineWhoseRebuiltFormWouldNotFitIsRefusedBeforeAnythingRuns) {
   std::string line;
-  for (int i = 0; i < 66; ++i) line += "w ";  // 132 characters, rebuilt 2 + 66 * 3 = 200
+  // 1,366 characters, rebuilt 2 + 683 * 3 = 2,051: more than the line buffer's 2,048.
+  for (int i = 0; i < 683; ++i) line += "w ";
   run(line);
   EXPECT_TRUE(commands.empty());
   EXPECT_EQ(origins().size(), 22u);  // 19 characters, three of them drawn as two glyphs
@@ -179,13 +180,26 @@ TEST_F(Dispatch, FehListsWhatItsArgumentNamesOnTheDrive) {
   write_file(root + "/sub/inner.txt", "1");
   write_file(root + "/One.TXT", "1");
   write_file(root + "/two.dat", "2");
-  // The DOS line `dir L\NAME > urdir` may have 123 characters, whatever the host path; a
-  // name longer than the screen line is listed on lines of 58.
-  const std::string longest = "L\\" + std::string(109, 'n'), too_long = longest + "n";
+  // The line `dir PATH > urdir` may have as many characters as the line buffer takes
+  // (2,047), whatever the host path: DOS's 123 are not kept. A name longer than the screen
+  // line is listed on lines of 58.
+  const std::string name(109, 'n');
   ::mkdir((root + "/L").c_str(), 0755);
-  write_file(root + "/L/" + longest.substr(2), "");
-  write_file(root + "/L/" + too_long.substr(2), "");
-  const std::string longest_listed = std::string(58, 'n') + "\n" + std::string(51, 'n') + "\n";
+  write_file(root + "/L/" + name, "");
+  // Directories below L whose DOS path makes the line 2,047 and 2,048 characters long.
+  auto chain = [&](std::size_t length, char fill) {
+    std::string dos = "L", host = root + "/L";
+    while (dos.size() < length) {
+      const std::size_t part = std::min<std::size_t>(200, length - dos.size() - 1);
+      dos += "\\" + std::string(part, fill);
+      host += "/" + std::string(part, fill);
+      ::mkdir(host.c_str(), 0755);
+    }
+    write_file(host + "/inside.txt", "");
+    return dos;
+  };
+  const std::string longest = chain(2047 - 12, 'p'), too_long = chain(2048 - 12, 'q');
+  const std::string long_listed = std::string(58, 'n') + "\n" + std::string(51, 'n') + "\n";
   struct Case {
     std::string line;
     const char* listing;  // nullptr: the failure message
@@ -201,7 +215,8 @@ TEST_F(Dispatch, FehListsWhatItsArgumentNamesOnTheDrive) {
       {"FEH -l", nullptr},
       {"FEH x;rm", nullptr},
       {"FEH ..", nullptr},
-      {"FEH " + longest, longest_listed.c_str()},
+      {"FEH L\\" + name, long_listed.c_str()},
+      {"FEH " + longest, "inside.txt\n"},
       {"FEH " + too_long, nullptr},
   };
   for (const Case& c : cases) {
