@@ -1,5 +1,5 @@
-// What one typed key costs the terminal backend at 80x24, as in tmux (no pixel size, 24-bit
-// colour): the shell's screen (a prompt, a command's output, the prompt again) in real
+// What one typed key costs the terminal backend at 80x24, as in tmux (no pixel size, the 256
+// colours of its TERM): the shell's screen (a prompt, a command's output, the prompt again) in real
 // glyphs, one key drawn at the prompt, then the frame that brings the terminal up to date
 // made and encoded, as the backend's two threads do it between them (the text of the
 // screen or the copy of its picture on the shell's side, the painter on the drawing
@@ -88,7 +88,8 @@ void KeyAt80x24(benchmark::State& state) {
   const platform::terminal::TermSize size =
       pictures ? platform::terminal::TermSize{80, 24, 484, 316} : platform::terminal::TermSize{80, 24, 0, 0};
   std::unique_ptr<platform::terminal::Painter> painter;
-  platform::terminal::TextPainter text_painter;
+  const platform::terminal::Capabilities caps{platform::terminal::Colours::xterm256};
+  platform::terminal::TextPainter text_painter(caps);
   platform::terminal::TextFrame frame;
   std::vector<std::uint8_t> picture;
   std::vector<const std::uint8_t*> rows;
@@ -97,7 +98,7 @@ void KeyAt80x24(benchmark::State& state) {
   const int width = s.framebuffer.width(), height = s.framebuffer.height();
   if (mode != Mode::text) {
     ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
-    painter = std::make_unique<platform::terminal::Painter>(mode, info);
+    painter = std::make_unique<platform::terminal::Painter>(mode, info, caps);
     chafa_term_info_unref(info);
     painter->resize(size);
   } else {
