@@ -3,7 +3,7 @@
 // (whole-number scale where the terminal has room, scaled down to fit where it has not), or
 // block symbols in the cells that best fit, in the colours and with the characters the
 // terminal has. After the first frame only what changed is sent: the cells around the
-// changed pixels for images, the changed rows for symbols.
+// changed pixels for images, the changed cells for symbols.
 #include <chafa.h>
 
 #include <cstdint>
