@@ -133,10 +133,17 @@ void GraphicsCells::put_devanagari_cells(int column, int row, int cells, std::u3
   blank(column, row, cells, paper);
   const int x = column * 8, y = row * geometry_.cell_height;
   if (HindiFont* font = HindiFont::for_rows(geometry_.cell_height)) {
-    // Centred in its cells when it is narrower than they are.
-    const int room = cells * 8, natural = font->measure(text);
-    const int left = natural < room ? (room - natural) / 2 : 0;
-    font->draw(fb_, x + left, y, room - left, text, ink);
+    // From its first cell, as the command laid it out, so that the gaps between words are
+    // the command's own; moved right only as far as its ink needs to stay inside its cells.
+    const int room = cells * 8;
+    const HindiFont::Extent e = font->extent(text);
+    int left = 0;
+    if (e.advance < room && e.left < e.right) {
+      if (e.left < 0) left = -e.left;
+      if (left + e.right > room) left = (room - e.advance) / 2;
+      left = std::clamp(left, 0, room - e.advance);
+    }
+    font->draw(fb_, x + left, y, room - left, text, ink, paper);
   } else if (devanagari_drawer) {
     devanagari_drawer(x, y, geometry_.cell_height, text, true);
   } else {
