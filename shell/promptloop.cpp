@@ -8,6 +8,7 @@
 
 #include "commands/commands.h"
 #include "glyph/glyph.h"
+#include "glyph/joined.h"
 #include "glyph/preedit.h"
 #include "platform/bgi/bgi.h"
 #include "platform/dos/console.h"
@@ -66,6 +67,11 @@ namespace {
 void showprompt(std::int16_t* x, std::int16_t* y, const char* urprompt) {
   drawstr(*x, *y, reinterpret_cast<const unsigned char*>(urprompt));
   const std::size_t count = std::strlen(urprompt);
+  if (glyph::joined()) {  // joined, a folder's Devanagari name is narrower than its keys
+    *x = static_cast<std::int16_t>(
+        *x + glyph::joined_width(reinterpret_cast<const std::uint8_t*>(urprompt), count));
+    return;
+  }
   for (std::size_t i = 0; i < count; ++i) *x = static_cast<std::int16_t>(*x + glyph::T(7.5));
 }
 
@@ -80,7 +86,7 @@ void redrawline(std::int16_t* x, std::int16_t* y, std::int16_t start, const char
   bgi::setcolor(static_cast<int>(clr));
   *x = start;
   showprompt(x, y, urprompt);
-  for (int j = 0; j < n; ++j) drawchar(x, y, static_cast<std::uint8_t>(txt[j]));
+  drawkeys(x, y, reinterpret_cast<const std::uint8_t*>(txt), static_cast<std::size_t>(n));
 }
 
 // The line being typed, as the editing keys change it: the prompt loop's own buffers.
@@ -110,7 +116,7 @@ struct Line {
         return;
       }
       txt[(*n)++] = k;
-      drawchar(x, y, static_cast<std::uint8_t>(k));
+      drawtyped(x, y, reinterpret_cast<const std::uint8_t*>(txt), static_cast<std::size_t>(*n));
     }
   }
 
@@ -147,10 +153,12 @@ struct Line {
     *start = *x;
     makeprompt(urprompt);
     showprompt(x, y, urprompt);
-    for (int j = 0; j < *n; ++j) drawchar(x, y, static_cast<std::uint8_t>(txt[j]));
+    drawkeys(x, y, reinterpret_cast<const std::uint8_t*>(txt), static_cast<std::size_t>(*n));
   }
 
   static int keys_width(std::string_view keys) {
+    if (glyph::joined())
+      return glyph::joined_width(reinterpret_cast<const std::uint8_t*>(keys.data()), keys.size());
     int w = 0;
     for (const char k : keys) w += glyph::advance(static_cast<std::uint8_t>(k));
     return w;
@@ -232,7 +240,7 @@ void promptloop(std::int16_t* x, std::int16_t* y) {
     } else {
       txt[n] = static_cast<char>(i);
       ++n;
-      drawchar(x, y, static_cast<std::uint8_t>(i));
+      drawtyped(x, y, reinterpret_cast<const std::uint8_t*>(txt), static_cast<std::size_t>(n));
       if (i == enter) {
         txt[n - 1] = 0;
         n = 0;
