@@ -1,11 +1,15 @@
-# make run   builds ZARVIK and starts it in a window
-# make test  builds it and runs the whole test suite, then again under AddressSanitizer and
-#            UndefinedBehaviorSanitizer, then runs every fuzz target for a bounded time
+# make run   builds the programs and starts ZARVIK in a window (or the terminal)
+# make test  installs what the tests need, builds everything and runs the whole test suite,
+#            then again under AddressSanitizer and UndefinedBehaviorSanitizer, then runs
+#            every fuzz target for a bounded time
 # make install    builds what it installs and installs the programs, their data, manual
 #                 pages, menu entry, icons and metadata under PREFIX (/usr/local); DESTDIR,
 #                 when set, goes in front of every path
-# make uninstall  removes what make install put there, and the directories it made
+# make uninstall  removes what make install put under PREFIX (and DESTDIR), and the
+#                 directories it made there
 # make deb        builds the Debian package $(BUILD)/zarvik_VERSION_ARCH.deb
+# Only make test and make bench install more than building and running need
+# (scripts/install-deps); make install installs nothing once the build is there.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -22,12 +26,19 @@ SANITIZER_ENV = \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$(SANITIZER_LOGS)/report \
   LSAN_OPTIONS=suppressions=$(abspath tests/lsan.supp):print_suppressions=0
 
-.PHONY: all build run test test-plain test-asan test-fuzz deps bench install uninstall deb clean
+.PHONY: all build run test test-plain test-asan test-fuzz deps test-deps deb-deps bench install \
+        uninstall deb clean
 
 all: build
 
 deps:
 	@bash scripts/install-deps
+
+test-deps:
+	@bash scripts/install-deps --test
+
+deb-deps:
+	@bash scripts/install-deps --deb
 
 build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -46,10 +57,10 @@ endef
 # A run that did not end well is reported here in one line instead of make's error dump,
 # and make itself then ends with status 0: 255 means nothing could show the screen (the
 # shell has said why on standard error before its banner), above 128 a signal ended the run.
-# Only the shell itself and what it needs are built for a run, quietly; tests and benchmarks
-# wait for make test and make bench.
+# Only the programs (the shell, zarvik-text and the glyph tools) are built for a run, quietly;
+# tests and benchmarks wait for make test and make bench.
 run: deps
-	$(call quiet_build,zarvik)
+	$(call quiet_build,programs)
 	@status=0; ./$(BUILD)/zarvik || status=$$?; \
 	  if [ $$status -eq 255 ]; then \
 	    echo "make run: nothing could show the screen (the line above says why)" >&2; \
@@ -61,13 +72,15 @@ run: deps
 
 test: test-plain test-asan test-fuzz
 
-test-plain: build
+test-plain: test-deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # A test that cannot run under the sanitizers carries the ctest label no_asan: only the Debian
 # package's (a package of a sanitizer build is nothing to install). The window scripts run
 # too, with the one leak of libdbus suppressed in tests/lsan.supp.
-test-asan: deps
+test-asan: test-deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVIK_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
@@ -79,49 +92,69 @@ test-asan: deps
 	  exit $$status
 
 # libFuzzer needs clang; the fuzz targets get a build directory of their own.
-test-fuzz: deps
+test-fuzz: test-deps
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DZARVIK_FUZZ=ON -DZARVIK_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS) -L fuzz
 
-bench: build
+bench: test-deps
 	@bash scripts/install-deps --bench
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
 	@bash bench/run-all.sh $(BUILD)
 
-# The list of what was installed, DESTDIR included, is kept apart from CMake's own
-# install_manifest.txt, which every cmake --install and cpack of this build directory writes
-# again (the tests do both). Beside it, the directories that make install made: an install
-# into an empty staging directory first shows every directory the files go into, and those
-# not there yet are the ones this install makes (added to those an earlier one made). Both
-# lists may be put elsewhere, as the test of these two targets does.
-INSTALLED ?= $(BUILD)/installed-files.txt
-INSTALLED_DIRS ?= $(BUILD)/installed-dirs.txt
+# What each install put where is kept per destination (DESTDIR and PREFIX together) under
+# $(BUILD)/installs/, apart from CMake's own install_manifest.txt, which every cmake
+# --install and cpack of this build directory writes again (the tests do both): make
+# uninstall PREFIX=... removes that install's files and no other's. Beside the files, the
+# directories that make install made: an install into an empty staging directory first shows
+# every directory the files go into, and those not there yet are the ones this install makes
+# (added to those an earlier one made). Both lists may be put elsewhere, as the test of these
+# two targets does.
+INSTALL_ROOT = $(abspath $(DESTDIR)$(PREFIX))
+INSTALLS = $(BUILD)/installs/$(subst /,%,$(INSTALL_ROOT))
+INSTALLED ?= $(INSTALLS).files
+INSTALLED_DIRS ?= $(INSTALLS).dirs
+INSTALL_LOG = $(BUILD)/install.log
 
-install: deps
+# Packages are installed only for a checkout that was never configured: under sudo, in a
+# build chroot, the build that is there is all it takes. What cmake --install says is kept
+# in $(INSTALL_LOG) and shown only when it fails.
+install:
+	@test -f $(BUILD)/CMakeCache.txt || bash scripts/install-deps
 	$(call quiet_build,installed)
+	@mkdir -p $(dir $(INSTALLED)) $(dir $(INSTALLED_DIRS)) && rm -f $(INSTALL_LOG)
 	@stage=$$(mktemp -d) && \
 	  DESTDIR="$$stage" cmake --install $(BUILD) --prefix "$(PREFIX)" >/dev/null && \
 	  { cd "$$stage" && find . -mindepth 1 -type d | sed 's|^\.||'; } | \
 	  while read -r dir; do [ -d "$(DESTDIR)$$dir" ] || echo "$(DESTDIR)$$dir"; done \
 	    >$(INSTALLED_DIRS).made; \
 	  status=$$?; rm -rf "$$stage"; exit $$status
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
-	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt >$(INSTALLED)
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" >$(INSTALL_LOG) 2>&1 || \
+	  { cat $(INSTALL_LOG); echo "make install: the install failed; its lines are above" >&2; exit 1; }
+	@sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt >$(INSTALLED)
 	@cat $(INSTALLED_DIRS).made $$(test -f $(INSTALLED_DIRS) && echo $(INSTALLED_DIRS)) | \
 	  sort -u >$(INSTALLED_DIRS).new && mv $(INSTALLED_DIRS).new $(INSTALLED_DIRS) && \
 	  rm -f $(INSTALLED_DIRS).made
+	@echo "make install: $$(grep -c '' $(INSTALLED)) files in $(INSTALL_ROOT)"
 
 # The directories are removed deepest first, each only when nothing is left in it.
 uninstall:
-	@test -f $(INSTALLED) || { echo "make uninstall: $(INSTALLED) is missing: nothing was installed from $(BUILD)"; exit 1; }
-	xargs -d '\n' rm -f -- <$(INSTALLED)
+	@test -f $(INSTALLED) || \
+	  { echo "make uninstall: nothing was installed into $(INSTALL_ROOT) from $(BUILD)" >&2; exit 1; }
+	@xargs -d '\n' rm -f -- <$(INSTALLED)
 	@if [ -f $(INSTALLED_DIRS) ]; then sort -r $(INSTALLED_DIRS) | \
 	  while read -r dir; do [ ! -d "$$dir" ] || rmdir --ignore-fail-on-non-empty "$$dir"; done; fi
-	rm -f $(INSTALLED) $(INSTALLED_DIRS)
+	@echo "make uninstall: $$(grep -c '' $(INSTALLED)) files removed from $(INSTALL_ROOT)"
+	@rm -f $(INSTALLED) $(INSTALLED_DIRS)
 
-deb: build
-	cd $(BUILD) && cpack -G DEB
+# Built quietly, as make install is; cpack's lines are in $(BUILD)/cpack.log.
+deb: deb-deps
+	$(call quiet_build,packaged)
+	@cd $(BUILD) && cpack -G DEB >cpack.log 2>&1 || \
+	  { cat cpack.log; echo "make deb: cpack failed; its lines are above" >&2; exit 1; }
+	@sed -n 's/^CPack: - package: \(.*\) generated\.$$/make deb: \1/p' $(BUILD)/cpack.log
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -21,6 +21,20 @@ if(NOT ZARVIK_SCDOC)
 endif()
 find_program(ZARVIK_GZIP gzip REQUIRED)
 
+# The dates in what is built (the manual pages' footers, every file of the package) are the
+# last commit's, or SOURCE_DATE_EPOCH's when the builder sets it: the same source makes the
+# same bytes. Without either (a tarball with no history) they are the build's own.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ZARVIK_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
+else()
+  execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct
+                  OUTPUT_VARIABLE ZARVIK_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_QUIET)
+endif()
+# cmake --install and cpack install what is built, and build nothing themselves: make
+# install and make deb build only what they need first (the targets installed and packaged).
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 # Manual pages: docs/man/*.1.scd, the version put in, through scdoc (cmake/ManPage.cmake).
 set(ZARVIK_MAN_DIR ${CMAKE_BINARY_DIR}/man)
 set(ZARVIK_MAN_PAGES "")
@@ -34,7 +48,7 @@ foreach(source ${man_sources})
   add_custom_command(
     OUTPUT ${roff} ${roff}.gz
     COMMAND ${CMAKE_COMMAND} -DSCDOC=${ZARVIK_SCDOC} -DGZIP=${ZARVIK_GZIP} -DSOURCE=${scd}
-            -DPAGE=${roff} -P ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
+            -DPAGE=${roff} -DEPOCH=${ZARVIK_SOURCE_DATE_EPOCH} -P ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
     DEPENDS ${scd} ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
     COMMENT "Making the manual page ${page}")
   list(APPEND ZARVIK_MAN_PAGES ${roff})
@@ -56,24 +70,33 @@ add_custom_target(install_files ALL DEPENDS ${man_archives} ${changelog}.gz)
 set(ZARVIK_METAINFO ${CMAKE_BINARY_DIR}/${ZARVIK_APPSTREAM_ID}.metainfo.xml)
 configure_file(${CMAKE_SOURCE_DIR}/data/zarvik.metainfo.xml.in ${ZARVIK_METAINFO} @ONLY)
 
-# What make install builds: what is installed, and nothing else (no tests, no benchmarks).
-add_custom_target(installed DEPENDS zarvik zarvik-text glyphc glyphsheet install_files)
+# The programs the README names, which make run builds; what make install builds: what is
+# installed, and nothing else (no tests, no benchmarks).
+add_custom_target(programs DEPENDS zarvik zarvik-text glyphc glyphsheet)
+add_custom_target(installed DEPENDS programs install_files)
 
-install(TARGETS zarvik zarvik-text RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # In bin/ the glyph tools carry the program's name, as generic words there would not; the
-# build tree keeps the short names. A renamed program is stripped here as the targets are.
-foreach(tool glyphc glyphsheet)
-  install(PROGRAMS $<TARGET_FILE:${tool}> DESTINATION ${CMAKE_INSTALL_BINDIR}
-          RENAME zarvik-${tool})
+# build tree keeps the short names. A stripped install (the package's) drops the compiler's
+# .comment and .note sections too, as Debian's own packages are stripped.
+foreach(program zarvik zarvik-text glyphc glyphsheet)
+  set(name ${program})
+  if(program MATCHES "^glyph")
+    set(name zarvik-${program})
+  endif()
+  install(PROGRAMS $<TARGET_FILE:${program}> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME ${name})
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(COMMAND \"${CMAKE_STRIP}\"
-                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/zarvik-${tool}\")
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${name}\"
+                      RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR \"strip failed on ${name}\")
+      endif()
     endif()")
 endforeach()
-install(FILES data/glyphs.txt data/data.dat data/keys.tsv docs/keyboard.md docs/keyboard.png
-              docs/samples.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/zarvik)
+# What the programs read; the documents (the keyboard chart with its pictures, the glyph
+# source as the example zarvik-glyphc compiles) are with the others in the doc directory.
+install(FILES data/data.dat data/keys.tsv DESTINATION ${CMAKE_INSTALL_DATADIR}/zarvik)
 install(FILES ${man_archives} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES data/zarvik.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${ZARVIK_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -83,4 +106,6 @@ foreach(size 16 24 32 48 64 128 256)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME zarvik.png)
 endforeach()
 # The licence is in copyright, in full, as Debian keeps it.
-install(FILES README.md docs/copyright ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md docs/copyright ${changelog}.gz data/glyphs.txt docs/keyboard.md
+              docs/keyboard.png docs/samples.png
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,6 +1,6 @@
 # The Debian package, made by CPack from the install rules: `make deb` or `cpack -G DEB` in
-# the build directory gives zarvik_VERSION_ARCH.deb. Its library dependencies are found by
-# dpkg-shlibdeps in the binaries themselves, but for SDL2 (below).
+# the build directory gives zarvik_VERSION_ARCH.deb (the target `packaged` builds what it
+# needs). Its library dependencies are those dpkg-shlibdeps finds (below).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zarvik)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -25,14 +25,33 @@ show its glyphs.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION shells)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SDL2 is loaded when the window opens (platform/sdl/sdl_library.h), chafa, termkey and
 # terminfo when a terminal is taken over (platform/terminal/terminal_libraries.h), libvterm
 # at the first command and HarfBuzz and FreeType at a command's first Devanagari, so the
-# binary names none of them and dpkg-shlibdeps cannot find them; the window needs 2.0.18
-# (SDL_GetTicks64), the others the releases they were built and tested with.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libsdl2-2.0-0 (>= 2.0.18), libchafa0 (>= 1.12), libtermkey1 (>= 0.22), libtinfo6, libvterm0 (>= 0.1), libharfbuzz0b (>= 2.6), libfreetype6 (>= 2.10)")
+# programs name none of them. tools/library-probe links them all, taking every function the
+# loaders' tables name, and dpkg-shlibdeps reads it with the installed programs at build
+# time: the package and the oldest release each library needs come from Debian's own
+# symbols files, not from a list typed here. cpack reads the result (CPackProject.cmake.in).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(ZARVIK_PACKAGE_DEPENDS ${CMAKE_BINARY_DIR}/package-depends.txt)
+find_program(ZARVIK_SHLIBDEPS dpkg-shlibdeps)
+if(ZARVIK_SHLIBDEPS AND TARGET library-probe)
+  set(binaries "$<TARGET_FILE:library-probe>,$<TARGET_FILE:zarvik>,$<TARGET_FILE:zarvik-text>")
+  string(APPEND binaries ",$<TARGET_FILE:glyphc>,$<TARGET_FILE:glyphsheet>")
+  add_custom_command(
+    OUTPUT ${ZARVIK_PACKAGE_DEPENDS}
+    COMMAND ${CMAKE_COMMAND} -DSHLIBDEPS=${ZARVIK_SHLIBDEPS} -DOUTPUT=${ZARVIK_PACKAGE_DEPENDS}
+            -DBINARIES=${binaries} -P ${CMAKE_SOURCE_DIR}/cmake/ShlibDeps.cmake
+    DEPENDS library-probe zarvik zarvik-text glyphc glyphsheet ${CMAKE_SOURCE_DIR}/cmake/ShlibDeps.cmake
+    COMMENT "Finding the package's dependencies with dpkg-shlibdeps")
+  add_custom_target(package_depends ALL DEPENDS ${ZARVIK_PACKAGE_DEPENDS})
+  add_custom_target(packaged DEPENDS installed package_depends)
+else()
+  add_custom_target(packaged COMMAND ${CMAKE_COMMAND} -E echo
+    "make deb needs dpkg-shlibdeps: scripts/install-deps --deb installs it" COMMAND false)
+endif()
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackProject.cmake)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/CPackProject.cmake.in ${CPACK_PROJECT_CONFIG_FILE} @ONLY)
 # Devanagari in a command's output is drawn with Noto Sans Devanagari; without it, with the
 # shell's glyphs.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-noto-core)

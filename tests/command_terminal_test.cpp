@@ -149,6 +149,40 @@ TEST_F(CommandTerminal, TheTextShadowHoldsWhatTheTerminalDrew) {
   EXPECT_EQ(texts(), "abc");
 }
 
+// Output that libvterm 0.1.4 would die of, or write out of bounds for: the shell lives on,
+// the output after it still shows, and an 18-parameter SGR still colours.
+TEST_F(CommandTerminal, HostileOutputNeitherCrashesNorStopsTheOutput) {
+  std::string seventeen = "\033[";
+  for (int i = 0; i < 17; ++i) seventeen += i ? ";1" : "1";
+  const std::string cases[] = {
+      seventeen + "m",
+      seventeen + "H",
+      "\xc2\x88\033[K", "\xc2\x88\033[J", "\xc2\x88\033[X", "\xc2\x88\033[?K",
+      "\xc2\x88\033H", "\xc2\x88\033[g", "\xc2\x88\033[3g",
+      "\xc2\n\xc3" "a", "\xe0\n\xa4" "\xb9\xe0\xa4",
+      "\033P$q r\033\\", "\033P$q\033\\", "\033P$qxyz\007",
+  };
+  for (const std::string& bad : cases) {
+    SCOPED_TRACE(testing::PrintToString(bad));
+    testing_support::start_graphics();
+    print(bad + "\r\nafter");
+    std::string all;
+    for (const auto& [row, items] : platform::screen().memory.shadow.rows())
+      for (const platform::ShadowItem& item : items) all += item.text;
+    EXPECT_NE(all.find("after"), std::string::npos) << all;
+    EXPECT_EQ(reply, "");
+  }
+  testing_support::start_graphics();
+  print("\033[0;4;38;2;250;250;90;48;2;0;0;170;58;2;7;7;7my");
+  EXPECT_TRUE(platform::screen().framebuffer.linear() == picture_of(text(0, 0, U"y", 14, 1, true)));
+}
+
+// S8C1T is refused: answers keep their 7-bit introducer, which no prompt reads as text.
+TEST_F(CommandTerminal, AnswersStaySevenBit) {
+  print("\033 G\033[c\033[6n");
+  EXPECT_EQ(reply, "\033[?1;2c\033[1;1R");
+}
+
 TEST_F(CommandTerminal, AnswersWhatTheCommandAsks) {
   print("\033[12;30H\033[6n");
   EXPECT_EQ(reply, "\033[12;30R");

@@ -43,7 +43,7 @@ TEST(Utf8Keys, DevanagariBecomesKeysAndEverythingElseStaysAsItIs) {
       {"Devanagari", "मेरा नाम कमल है।\n", "MeRa NaM KML HE\x8b\n"},
       {"the candra o", "कॉलेज", "K\x8dLeJ"},
       {"no key: a question mark", "क Ω", "K ?"},
-      {"typed in keys", "K\x82 Ma", "K\x82 Ma"},  // 128..141 can never begin UTF-8
+      {"typed in keys", "K\x82 Ma", "K\x82 Ma"},  // 128..142 can never begin UTF-8
       {"keys, then UTF-8: bytes for good", "\x82 क", "\x82 \xe0\xa4\x95"},
       {"Latin-1: bytes", "caf\xe9 क", "caf\xe9 \xe0\xa4\x95"},
       {"a bad byte after UTF-8 shows as itself", "क\xff ख", "K\xff k"},

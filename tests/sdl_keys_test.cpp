@@ -161,6 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"AltGr+| is danda", {down(SDLK_BACKSLASH, KMOD_RALT | shift)}, {139}},
         KeyCase{"AltGr+\\ is double danda", {down(SDLK_BACKSLASH, KMOD_RALT)}, {140}},
         KeyCase{"AltGr+i is the letter i", {down(SDLK_i, KMOD_RALT)}, {'y'}},
+        // The candra e as the candra o: the sign on the small key, the letter (ए with the
+        // sign) on the capital.
+        KeyCase{"AltGr+a is the candra e sign", {down(SDLK_a, KMOD_RALT), text("\xC3\xA6")}, {142}},
+        KeyCase{"AltGr+Shift+a is the candra e", {down(SDLK_a, KMOD_RALT | shift)}, {'z', 142}},
+        KeyCase{"AltGr+Shift+o is the candra o", {down(SDLK_o, KMOD_RALT | shift)}, {'A', 141}},
         // Text that is not ASCII, from a Devanagari layout or an input method: its keys.
         KeyCase{"Devanagari letter", {down(SDLK_k), text("\xE0\xA4\x95")}, {'K'}},
         KeyCase{"Devanagari vowel sign", {down(SDLK_f), text("\xE0\xA4\xBF")}, {'i'}},

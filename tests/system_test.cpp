@@ -42,6 +42,10 @@ class ScriptedWindow : public platform::Backend {
   int wait_key() override { return 27; }
   int poll_key() override { return key(); }
   bool closed() const override { return is_closed(); }
+  void unread(const std::vector<int>& codes) override {
+    unread_keys.insert(unread_keys.end(), codes.begin(), codes.end());
+  }
+  std::vector<int> unread_keys;  // what came back to the prompt
   void text_output(const char*, std::size_t) override {}
   void tick() override {}
 };
@@ -199,6 +203,25 @@ TEST_F(System, KeysTypedInTheWindowGoToTheCommand) {
   w.key = [&] { return next < keys.size() ? static_cast<unsigned char>(keys[next++]) : -1; };
   ASSERT_EQ(dos::system("read x; echo \"[$x]\" >got"), 0);
   EXPECT_EQ(slurp(tmp / "got"), "[axy\x1b[A]\n");
+}
+
+// Queries in output that nobody reads (a file shown with cat) are not answered: an answer
+// would wait in the input and come back at the prompt as typed keys (an ESC as Escape, which
+// ends the shell). A program that reads its terminal raw, as one waiting for the answer
+// does, gets it, in 7-bit form even after S8C1T.
+TEST_F(System, QueriesAreAnsweredOnlyToAProgramThatReadsThem) {
+  const char* queries[] = {"\\033P$q r\\033\\\\", "\\033P$qm\\033\\\\", "\\033[c", "\\033[>c",
+                           "\\033[6n", "\\033[5n", "\\033[?1$p", "\\033 G\\033[c\\033[6n"};
+  for (const char* query : queries) {
+    SCOPED_TRACE(query);
+    ScriptedWindow& w = window();
+    ASSERT_EQ(dos::system((std::string("printf '") + query + "'; sleep 0.2").c_str()), 0);
+    EXPECT_EQ(w.unread_keys, std::vector<int>{});
+  }
+  window();
+  ASSERT_EQ(dos::system("stty raw -echo; printf '\\033 G\\033[6n'; "
+                        "dd bs=1 count=6 of=got 2>/dev/null; stty sane"), 0);
+  EXPECT_EQ(slurp(tmp / "got"), "\033[1;1R");
 }
 
 TEST_F(System, CtrlCInterruptsTheCommand) {

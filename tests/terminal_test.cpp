@@ -13,6 +13,7 @@
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/pty_run.h"
 #include "tests/support/run_program.h"
+#include "tests/support/vterm_screen.h"
 
 namespace {
 
@@ -77,12 +78,15 @@ TEST(TerminalRun, DrawsWhatTheTerminalShows) {
       {"sixel forced", {{"ZARVIK_TERMINAL", "sixel"}}, "\033P0;1;0q\"1;1;"},
       {"kitty forced", {{"ZARVIK_TERMINAL", "kitty"}}, "\033_Ga=T,f=24,o=z,"},
       {"symbols forced", {{"ZARVIK_TERMINAL", "symbols"}}, "\033[38;2;"},
+      {"text forced", {{"ZARVIK_TERMINAL", "text"}}, "\033[0;38;2;"},
       {"kitty detected", {{"TERM", "xterm-kitty"}}, "\033_Ga=T,f=24,o=z,"},
       {"sixel detected", {{"TERM", "foot"}}, "\033P0;1;0q"},
-      {"symbols detected", {{"TERM", "xterm-256color"}}, "\033[38;2;"},
+      // No pictures: the screen's text.
+      {"text detected", {{"TERM", "xterm-256color"}}, "\033[0;38;2;"},
       // Without COLORTERM, the colours terminfo gives: xterm's 256, the Linux console's 8.
-      {"symbols in 256 colours", {{"COLORTERM", ""}}, "\033[38;5;"},
-      {"the Linux console", {{"TERM", "linux"}, {"COLORTERM", ""}}, "\033[3"},
+      {"text in 256 colours", {{"COLORTERM", ""}}, "\033[0;38;5;"},
+      {"symbols in 256 colours", {{"COLORTERM", ""}, {"ZARVIK_TERMINAL", "symbols"}}, "\033[38;5;"},
+      {"the Linux console", {{"TERM", "linux"}, {"COLORTERM", ""}}, "\033[0;3"},
       {"EGA in sixel", {{"ZARVIK_TERMINAL", "sixel"}, {"ZARVIK_ADAPTER", "ega"}}, "\033P0;1;0q"},
   };
   for (const auto& c : cases) {
@@ -229,7 +233,7 @@ TEST(TerminalRun, EveryModeInSmallAndHugeTerminals) {
   const testing_support::PtySize sizes[] = {
       {80, 24, 484, 316}, {80, 24, 0, 0}, {100, 30, 0, 0}, {1, 1, 0, 0},
       {10000, 10000, 0, 0}, {200, 60, 65535, 65535}};
-  for (const char* mode : {"sixel", "kitty", "symbols"})
+  for (const char* mode : {"text", "sixel", "kitty", "symbols"})
     for (const testing_support::PtySize& size : sizes) {
       SCOPED_TRACE(std::string(mode) + " " + std::to_string(size.columns) + "x" +
                    std::to_string(size.rows) + " " + std::to_string(size.pixel_width) + "x" +
@@ -243,6 +247,53 @@ TEST(TerminalRun, EveryModeInSmallAndHugeTerminals) {
       EXPECT_EQ(run.wait_exit(), 0) << run.errors();
       expect_given_back(run);
     }
+}
+
+// Text mode on the terminal's own screen, played into libvterm: the typed keys as Devanagari,
+// a command's output as it printed it, the cursor behind what was typed, the scrollback
+// paged back and forth, in any size.
+TEST(TerminalRun, TextModeShowsTheScreensTextInTheTerminalsCells) {
+  const testing_support::PtySize sizes[] = {{80, 24, 0, 0}, {100, 30, 0, 0}, {1, 1, 0, 0},
+                                            {10000, 10000, 0, 0}};
+  for (const testing_support::PtySize& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    const std::string root = testing_support::temp_dir("text");
+    PtyRun run(environment(root, {{"ZARVIK_TERMINAL", "text"}}), root, size);
+    ASSERT_TRUE(past_the_start(run, "\033[2J", 300)) << run.errors();
+    run.type("KML");
+    run.read_for(400);
+    const int columns = std::min<int>(size.columns, 200), rows = std::min<int>(size.rows, 60);
+    testing_support::TerminalScreen term(columns, rows);
+    term.feed(run.output());
+    if (size.columns >= 80) {
+      EXPECT_NE(term.text().find("\u091A:\\\\>\u0915\u092E\u0932"), std::string::npos) << term.text();
+      EXPECT_EQ(term.cursor_column(), 8);  // behind च:\\>कमल
+    }
+    run.type("\recho 12345\r");
+    run.read_for(600);
+    testing_support::TerminalScreen after(columns, rows);
+    after.feed(run.output());
+    if (size.columns >= 80) {
+      EXPECT_NE(after.text().find("\n12345\n"), std::string::npos) << after.text();
+      // Forty lines scroll the first ones off; Shift+PgUp shows them again, any key
+      // brings the live screen back.
+      run.type("seq 101 140\r");
+      run.read_for(800);
+      testing_support::TerminalScreen live(columns, rows);
+      live.feed(run.output());
+      EXPECT_NE(live.text().find("\n140\n"), std::string::npos) << live.text();
+      EXPECT_EQ(live.text().find("\n101\n"), std::string::npos) << live.text();
+      run.type("\033[5;2~");
+      run.read_for(400);
+      testing_support::TerminalScreen back(columns, rows);
+      back.feed(run.output());
+      EXPECT_NE(back.text().find("\n101\n"), std::string::npos) << back.text();
+    }
+    end_normally(run);
+    EXPECT_EQ(run.wait_exit(), 0) << run.errors();
+    expect_given_back(run);
+    EXPECT_NE(run.output().find("\033[?7h"), std::string::npos);  // wrapping as it was
+  }
 }
 
 TEST(TerminalRun, ANewSizeRedrawsTheWholePicture) {

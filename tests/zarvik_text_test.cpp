@@ -82,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Bytes that are no key: themselves below 128, private use above.
         Pair{"raw", "\t\x1a\x7f\x8f\xf0\xff", U"\t\x1a\x7f\uEF8F\uEFF0\uEFFF"},
         // The candra o of English words: its sign, and A with it for the letter.
-        Pair{"candra_o", "K\x8dLeJ A\x8d" "FiS", U"कॉलेज ऑफ़िस"}),
+        Pair{"candra_o", "K\x8dLeJ A\x8d" "FiS", U"कॉलेज ऑफ़िस"},
+        // The candra e: its sign, and z (ए) with it for the letter.
+        Pair{"candra_e", "M\x8eKhRo z\x8e", U"मॅक्रो ऍ"}),
     [](const ::testing::TestParamInfo<Pair>& p) { return std::string(p.param.name); });
 
 // Every consonant with every vowel key and every sign, generated from the table: each
@@ -129,12 +131,12 @@ TEST(ZarvikText, EveryTypedFileComesBackByteForByte) {
 }
 
 // Devanagari that the chart covers comes back as the same text in normalisation form C.
-// Letters and signs that are not standard Hindi: the candra e and eyelash ra of Marathi and
-// English loans, the Dravidian and Vedic letters, and a nukta on a letter that has no nukta
+// Letters and signs that are not standard Hindi: the short e and o and the eyelash ra of
+// Marathi and the south, the Dravidian and Vedic letters, and a nukta on a letter that has no nukta
 // form in Hindi (the seven of the chart are क ख ग ज ड ढ फ).
 bool standard_hindi(const std::u32string& word) {
-  static const std::u32string outside = U"\u0904\u090C\u090D\u090E\u0912\u0929\u0931\u0933"
-                                        U"\u0934\u0944\u0945\u0946\u094A\u094E\u094F\u095F"
+  static const std::u32string outside = U"\u0904\u090C\u090E\u0912\u0929\u0931\u0933"
+                                        U"\u0934\u0944\u0946\u094A\u094E\u094F\u095F"
                                         U"\u0960\u0961\u0962\u0963";
   static const std::u32string nukta_letters = U"\u0915\u0916\u0917\u091C\u0921\u0922\u092B";
   for (std::size_t i = 0; i < word.size(); ++i) {

@@ -5,7 +5,7 @@
 //
 // Without a look ahead, the choice is made on what has been read so far. ASCII is the same either way and passes
 // at once. The first byte above 127 decides: the start of a well-formed UTF-8 character makes
-// the stream UTF-8; anything else (the shell's own codes 128 to 141 can never begin one)
+// the stream UTF-8; anything else (the shell's own codes 128 to 142 can never begin one)
 // makes it bytes for good. A stream taken for UTF-8 that later holds a malformed sequence
 // shows those bytes as they are and goes on decoding after them.
 #include <cstddef>

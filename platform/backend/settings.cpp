@@ -40,12 +40,13 @@ Settings read_settings(std::ostream& errors) {
     else errors << "zarvik: ZARVIK_SCALE=" << v << " is not a whole number from 1 to 16; using 2\n";
   }
   if (const std::string v = env("ZARVIK_TERMINAL"); !v.empty()) {
-    if (v == "sixel") s.terminal = TerminalGraphics::sixel;
+    if (v == "text") s.terminal = TerminalGraphics::text;
+    else if (v == "sixel") s.terminal = TerminalGraphics::sixel;
     else if (v == "kitty") s.terminal = TerminalGraphics::kitty;
     else if (v == "symbols") s.terminal = TerminalGraphics::symbols;
     else
       errors << "zarvik: ZARVIK_TERMINAL=" << v
-             << " is not sixel, kitty or symbols; the terminal is asked what it can show\n";
+             << " is not text, sixel, kitty or symbols; the terminal is asked what it can show\n";
   }
   if (const std::string v = env("ZARVIK_TERMINAL_ZOOM"); !v.empty()) {
     if (v == "auto") s.terminal_zoom = true;

@@ -9,8 +9,9 @@ namespace platform {
 // automatic (ZARVIK_VIDEO unset): the window when one opens, else the terminal when standard
 // input and output are one.
 enum class Video { automatic, sdl, terminal, headless };
-// How the terminal backend draws: chafa's detection of the terminal, or one forced.
-enum class TerminalGraphics { detect, sixel, kitty, symbols };
+// How the terminal backend draws: chafa's detection of the terminal (an image where it
+// shows one, else text), or one forced.
+enum class TerminalGraphics { detect, text, sixel, kitty, symbols };
 enum class Adapter { vga, ega };
 // How a line of keys is drawn: one glyph a key as typed (seed), or as print sets it, the
 // letters of a syllable joined (glyph/joined.h).

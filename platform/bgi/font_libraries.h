@@ -43,7 +43,7 @@ bool load_font_libraries(std::string& why);
   X(FT_Load_Glyph) \
   X(FT_New_Face) \
   X(FT_Render_Glyph) \
-  X(FT_Set_Pixel_Sizes)
+  X(FT_Set_Char_Size)
 
 #define ZARVIK_FONT_POINTER(name) extern decltype(&::name) zarvik_##name;
 ZARVIK_HARFBUZZ_FUNCTIONS(ZARVIK_FONT_POINTER)
@@ -72,5 +72,5 @@ ZARVIK_FREETYPE_FUNCTIONS(ZARVIK_FONT_POINTER)
 #define FT_Load_Glyph zarvik_FT_Load_Glyph
 #define FT_New_Face zarvik_FT_New_Face
 #define FT_Render_Glyph zarvik_FT_Render_Glyph
-#define FT_Set_Pixel_Sizes zarvik_FT_Set_Pixel_Sizes
+#define FT_Set_Char_Size zarvik_FT_Set_Char_Size
 #endif

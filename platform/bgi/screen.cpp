@@ -57,6 +57,7 @@ constexpr std::array<std::uint64_t, 256> ones = [] {
 void GraphicsCells::set_geometry(const Geometry& g) {
   geometry_ = g;
   glyphs_ = g.font ? GlyphCache(*g.font) : GlyphCache();
+  cursor_ = {};
 }
 
 void GraphicsCells::put(int column, int row, char32_t code) {
@@ -132,10 +133,17 @@ void GraphicsCells::put_devanagari_cells(int column, int row, int cells, std::u3
   blank(column, row, cells, paper);
   const int x = column * 8, y = row * geometry_.cell_height;
   if (HindiFont* font = HindiFont::for_rows(geometry_.cell_height)) {
-    // Centred in its cells when it is narrower than they are.
-    const int room = cells * 8, natural = font->measure(text);
-    const int left = natural < room ? (room - natural) / 2 : 0;
-    font->draw(fb_, x + left, y, room - left, text, ink);
+    // From its first cell, as the command laid it out, so that the gaps between words are
+    // the command's own; moved right only as far as its ink needs to stay inside its cells.
+    const int room = cells * 8;
+    const HindiFont::Extent e = font->extent(text);
+    int left = 0;
+    if (e.advance < room && e.left < e.right) {
+      if (e.left < 0) left = -e.left;
+      if (left + e.right > room) left = (room - e.advance) / 2;
+      left = std::clamp(left, 0, room - e.advance);
+    }
+    font->draw(fb_, x + left, y, room - left, text, ink, paper);
   } else if (devanagari_drawer) {
     devanagari_drawer(x, y, geometry_.cell_height, text, true);
   } else {
@@ -170,6 +178,8 @@ void GraphicsCells::move(int to_column, int to_row, int from_column, int from_ro
 void GraphicsCells::toggle_cursor(int column, int row) {
   const int x0 = column * 8, y0 = row * geometry_.cell_height;
   if (x0 < 0 || x0 + 8 > fb_.width() || y0 < 0) return;
+  const bool same = cursor_.column == column && cursor_.row == row;
+  cursor_ = {!(cursor_.shown && same), column, row};
   for (int r = geometry_.cell_height - 2; r < geometry_.cell_height; ++r) {
     if (y0 + r >= fb_.height()) break;
     std::uint8_t* p = fb_.row(y0 + r) + x0;

@@ -81,6 +81,12 @@ class GraphicsCells final : public CellTarget {
   void move(int to_column, int to_row, int from_column, int from_row, int columns, int rows);
   // The text cursor, an underline of two pixel rows that a second call takes away again.
   void toggle_cursor(int column, int row);
+  // Where that cursor shows, for a backend that puts the terminal's own cursor there.
+  struct Cursor {
+    bool shown = false;
+    int column = 0, row = 0;
+  };
+  const Cursor& cursor() const { return cursor_; }
   int cell_height() const { return geometry_.cell_height; }
 
  private:
@@ -90,6 +96,7 @@ class GraphicsCells final : public CellTarget {
   TextShadow* shadow_;  // told what each cell shows, when there is one
   Geometry geometry_ = {};
   GlyphCache glyphs_;  // of geometry_.font
+  Cursor cursor_;
 };
 
 // Keeps the scrollback, the text shadow and the view in step with the framebuffer.

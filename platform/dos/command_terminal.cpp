@@ -9,6 +9,7 @@
 #include "platform/backend/backend.h"
 #include "platform/bgi/palette.h"
 #include "platform/bgi/screen.h"
+#include "platform/dos/output_guard.h"
 #include "platform/dos/repeat_guard.h"
 #include "platform/dos/vterm_library.h"
 
@@ -52,6 +53,8 @@ struct CommandTerminal::State {
   std::vector<std::uint8_t> kept_picture;  // the picture under the alternate screen
   platform::TextShadow kept_shadow;        // and its text
   std::string reply;
+  bool printing = false;   // libvterm is reading output: what it sends is an answer
+  bool answering = true;   // and the command reads its answers
   VTermPos cursor = {0, 0};
   bool cursor_visible = true;  // as the program asks
   bool cursor_wanted = false;  // as the caller asks
@@ -59,10 +62,16 @@ struct CommandTerminal::State {
   std::uint64_t scrolls = 0;
   int fresh_rows = -1;    // the first row a whole-screen scroll just brought in, blank
   bool extended = false;  // a 0 came: the next key is a scan code
+  OutputGuard output_guard;
   RepeatGuard repeat_guard;
+  std::string guarded;  // what the output guard let through of a write
 
-  // Bytes into libvterm, past the REPs that would hang it.
-  void input(const char* data, std::size_t size) {
+  // Bytes into libvterm: only what it parses safely, and past the REPs that would hang it.
+  void input(const char* bytes, std::size_t length) {
+    guarded.clear();
+    output_guard.filter(bytes, length, guarded);
+    const char* const data = guarded.data();
+    const std::size_t size = guarded.size();
     for (std::size_t from = 0; from < size;) {
       const std::size_t at = repeat_guard.next(data, size, from);
       vterm_input_write(vt, data + from, at - from);
@@ -258,7 +267,9 @@ struct CommandTerminal::State {
   }
 
   static void output(const char* bytes, std::size_t size, void* user) {
-    of(user).reply.append(bytes, size);
+    State& s = of(user);
+    if (s.printing && !s.answering) return;
+    s.reply.append(bytes, size);
   }
 };
 
@@ -292,6 +303,7 @@ CommandTerminal::CommandTerminal() : state_(std::make_unique<State>()) {
   vterm_screen_reset(s.vscreen, 1);
   // The parser starts afresh too (CAN ends a sequence the last command may have left
   // open), then the command's output starts where the console's cursor stands.
+  s.output_guard.reset();
   s.repeat_guard.reset();
   const platform::Teletype& tty = s.screen.graphics_tty;
   const int row = std::clamp(tty.row(), 0, s.rows - 1);
@@ -316,7 +328,9 @@ std::uint64_t CommandTerminal::scrolls() const { return state_->scrolls; }
 void CommandTerminal::write(const char* data, std::size_t size) {
   State& s = *state_;
   s.hide_cursor();
+  s.printing = true;
   s.input(data, size);
+  s.printing = false;
   vterm_screen_flush_damage(s.vscreen);
   s.place_cursor();
 }
@@ -357,6 +371,8 @@ void CommandTerminal::key(int code) {
   // Everything else is the byte itself (Ctrl+letters among them).
   s.reply.push_back(static_cast<char>(code));
 }
+
+void CommandTerminal::answer_queries(bool answer) { state_->answering = answer; }
 
 std::string CommandTerminal::take_reply() {
   std::string out;

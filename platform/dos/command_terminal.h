@@ -40,6 +40,9 @@ class CommandTerminal {
   void key(int code);
   // Bytes for the command's side: typed keys and answers to its queries. Empties it.
   std::string take_reply();
+  // Whether the queries in what the command prints get an answer (at first they do). One
+  // the command does not read would wait in its input and be read later as typed.
+  void answer_queries(bool answer);
   // Shows or hides the text cursor (in a window, while the command runs).
   void show_cursor(bool shown);
 

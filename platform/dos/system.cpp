@@ -190,12 +190,26 @@ void send(int master, const std::string& bytes) {
   }
 }
 
+// Whether the command reads its terminal byte by byte (raw or cbreak, as a program that
+// asks its terminal something and waits for the answer has it). In the cooked mode of `cat`
+// or a shell's `read` nobody waits for an answer: it would stay in the input, to be read
+// later as typed, by the next command or at the prompt.
+bool reads_answers(int master) {
+  termios t;
+  return ::tcgetattr(master, &t) == 0 && (t.c_lflag & ICANON) == 0;
+}
+
 // Where the command's output goes: the emulated terminal in graphics mode, else the console.
 struct Output {
   CommandTerminal* terminal = nullptr;
+  int master_fd = -1;  // the terminal's side that the shell holds
   void show(const char* data, std::size_t size) const {
-    if (terminal) terminal->write(data, size);
-    else console_write(data, size);
+    if (terminal) {
+      terminal->answer_queries(reads_answers(master_fd));
+      terminal->write(data, size);
+    } else {
+      console_write(data, size);
+    }
   }
   // Answers to what the command asked of its terminal (cursor position, device attributes).
   void answer(int master) const {
@@ -345,7 +359,7 @@ int run_command(const char* line) {
   platform::Backend& b = platform::backend();
   std::unique_ptr<CommandTerminal> terminal;
   if (emulated) terminal = std::make_unique<CommandTerminal>();
-  const Output out{terminal.get()};
+  const Output out{terminal.get(), master};
   if (terminal && !headless) terminal->show_cursor(true);
   bool terminal_open = true, skip_scan_code = false, stopping = false, interrupted = false;
   clock::time_point kill_at{};

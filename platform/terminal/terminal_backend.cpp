@@ -40,9 +40,12 @@ constexpr auto input_interval = std::chrono::milliseconds(16);  // keys looked a
 // handler, however long the run then takes to end; nothing is drawn after it.
 void give_back_on_stop(int) { give_back_now(); }
 
-// The mode the settings ask for, or the best the terminal has by chafa's detection.
+// The mode the settings ask for, or the best the terminal has by chafa's detection: its
+// pictures where it shows them, else the screen's text in its own font, which reads at any
+// size where symbols do not.
 Mode choose_mode(ChafaTermInfo* detected) {
   switch (settings().terminal) {
+    case TerminalGraphics::text: return Mode::text;
     case TerminalGraphics::sixel: return Mode::sixel;
     case TerminalGraphics::kitty: return Mode::kitty;
     case TerminalGraphics::symbols: return Mode::symbols;
@@ -51,7 +54,7 @@ Mode choose_mode(ChafaTermInfo* detected) {
   if (chafa_term_info_have_seq(detected, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
     return Mode::kitty;
   if (chafa_term_info_have_seq(detected, CHAFA_TERM_SEQ_BEGIN_SIXELS)) return Mode::sixel;
-  return Mode::symbols;
+  return Mode::text;
 }
 
 }  // namespace
@@ -101,8 +104,12 @@ bool TerminalBackend::take_terminal() {
   chafa_term_info_unref(fallback);
   const char* term = std::getenv("TERM");
   const Capabilities caps = detect_capabilities(out_);
-  painter_ = std::make_unique<Painter>(mode, info, caps);
-  painter_->set_zoom(settings().terminal_zoom);
+  if (mode == Mode::text) {
+    text_painter_ = std::make_unique<TextPainter>(caps);
+  } else {
+    painter_ = std::make_unique<Painter>(mode, info, caps);
+    painter_->set_zoom(settings().terminal_zoom);
+  }
   chafa_term_info_unref(info);
 
   // The alternate screen, no cursor, pastes marked; sixel images at the cursor, scrolling
@@ -115,6 +122,11 @@ bool TerminalBackend::take_terminal() {
     leave_bytes += "\033[?80l";
   }
   if (mode == Mode::kitty) leave_bytes += "\033_Ga=d,d=A\033\\";
+  // Text never wraps into the next row, whatever width the terminal gives a character.
+  if (mode == Mode::text) {
+    enter_bytes += "\033[?7l";
+    leave_bytes += "\033[?7h";
+  }
   leave_bytes += "\033[?2004l\033[?25h\033[?1049l";
   // Without an alternate screen (the Linux console, a VT100) the picture would stay on the
   // terminal's own: it is cleared instead, the cursor at the top.
@@ -123,7 +135,8 @@ bool TerminalBackend::take_terminal() {
 
   set_stop_hook(give_back_on_stop);
   decoder_ = std::make_unique<KeyDecoder>(term);
-  painter_->resize(size());
+  if (painter_) painter_->resize(size());
+  else text_painter_->resize(size());
   resized() = false;
   state_ = State::open;
   dirty_ = true;
@@ -299,6 +312,11 @@ void TerminalBackend::tick() {
 
 bool TerminalBackend::needs_present() const {
   const Screen& s = screen();
+  if (text_painter_) {
+    // The terminal's cursor stands where the shell types, which may move with nothing drawn.
+    const TypingPoint& t = typing_point();
+    if (t.set != shown_typing_.set || t.x != shown_typing_.x || t.y != shown_typing_.y) return true;
+  }
   return dirty_ || s.changes != shown_changes_ || s.graphics != shown_graphics_;
 }
 
@@ -307,7 +325,25 @@ void TerminalBackend::present() {
   const Screen& s = screen();
   shown_changes_ = s.changes;
   shown_graphics_ = s.graphics;
+  shown_typing_ = typing_point();
   dirty_ = false;
+  if (text_painter_) {
+    make_text_frame(s, text_frame_);
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      // The newest over any the drawing thread has not taken yet.
+      next_text_.cells.swap(text_frame_.cells);
+      next_text_.columns = text_frame_.columns;
+      next_text_.rows = text_frame_.rows;
+      next_text_.cursor = text_frame_.cursor;
+      next_text_.cursor_column = text_frame_.cursor_column;
+      next_text_.cursor_row = text_frame_.cursor_row;
+      have_frame_ = true;
+    }
+    wake_.notify_one();
+    next_present_ = clock::now() + frame_interval;
+    return;
+  }
 
   const std::uint8_t* pixels = nullptr;
   int width, height;
@@ -371,11 +407,15 @@ void TerminalBackend::draw_loop() {
     const bool draw = have_frame_;
     have_frame_ = false;
     const int width = next_width_, height = next_height_;
-    if (draw) drawing_picture_.swap(next_);
+    if (draw && text_painter_) std::swap(drawing_text_, next_text_);
+    else if (draw) drawing_picture_.swap(next_);
     lock.unlock();
 
-    if (resize) painter_->resize(size);
-    if (draw) {
+    if (resize && painter_) painter_->resize(size);
+    if (resize && text_painter_) text_painter_->resize(size);
+    if (draw && text_painter_) {
+      text_painter_->paint(drawing_text_, frame_);
+    } else if (draw) {
       rows.resize(static_cast<std::size_t>(height));
       for (int y = 0; y < height; ++y)
         rows[static_cast<std::size_t>(y)] = &drawing_picture_[static_cast<std::size_t>(y) * width];

@@ -1,6 +1,7 @@
 #pragma once
-// The terminal backend: the picture drawn into the terminal the shell runs in (sixel, kitty
-// graphics or colour symbols, through libchafa) and keys read from it (libtermkey). The
+// The terminal backend: the screen drawn into the terminal the shell runs in (as text in
+// its own cells, or a picture: sixel, kitty graphics or colour symbols, through libchafa)
+// and keys read from it (libtermkey). The
 // terminal is taken over at the first console output or key wait and given back at the
 // end. Frames are made and written on a thread of their own, so that the shell never waits
 // for the terminal: it hands over a copy of the picture, and the thread draws the newest it
@@ -22,7 +23,10 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/headless_backend.h"
 #include "platform/terminal/terminal_keys.h"
+#include "platform/backend/typing.h"
 #include "platform/terminal/terminal_picture.h"
+#include "platform/terminal/text_frame.h"
+#include "platform/terminal/text_painter.h"
 
 namespace platform::terminal {
 
@@ -71,7 +75,8 @@ class TerminalBackend final : public Backend {
   std::string error_;
   HeadlessBackend fallback_;
   std::unique_ptr<KeyDecoder> decoder_;
-  std::unique_ptr<Painter> painter_;
+  std::unique_ptr<Painter> painter_;           // a picture, or
+  std::unique_ptr<TextPainter> text_painter_;  // the screen's text
   std::deque<int> keys_;
   std::atomic<bool> hung_up_{false};     // the terminal went away: keys read as Escape
   std::size_t dropped_ = 0;              // characters without a key, already reported
@@ -84,6 +89,8 @@ class TerminalBackend final : public Backend {
   std::vector<std::uint8_t> text_pixels_;
   std::vector<std::uint8_t> view_pixels_;       // rows of the scrollback view
   std::vector<const std::uint8_t*> view_;        // the rows shown, top to bottom
+  TextFrame text_frame_;                         // the text shown, being made
+  TypingPoint shown_typing_;                     // where the cursor was when last shown
 
   // Handed to the drawing thread, under `mutex_`.
   std::thread drawer_;
@@ -96,10 +103,12 @@ class TerminalBackend final : public Backend {
   bool new_size_ = false;               // `next_size_` is the terminal's new size
   TermSize next_size_;
   std::vector<std::uint8_t> next_;      // the newest picture, `next_width_` x `next_height_`
+  TextFrame next_text_;                 // or the newest text
   int next_width_ = 0, next_height_ = 0;
   std::string next_bytes_;              // bytes to write before the next frame (the bell)
   // The drawing thread's own.
   std::vector<std::uint8_t> drawing_picture_;
+  TextFrame drawing_text_;
   std::string frame_;                    // the bytes of one frame
 };
 

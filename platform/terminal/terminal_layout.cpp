@@ -20,6 +20,7 @@ int sixel_row_step(int cell_height) { return 6 / std::gcd(cell_height, 6); }
 
 const char* mode_name(Mode m) {
   switch (m) {
+    case Mode::text: return "text";
     case Mode::sixel: return "sixel";
     case Mode::kitty: return "kitty";
     case Mode::symbols: return "symbols";

@@ -2,7 +2,8 @@
 // Where the picture goes in a terminal: the cells it takes, for each way of drawing it.
 namespace platform::terminal {
 
-enum class Mode { sixel, kitty, symbols };
+// text: the screen's text in the terminal's own cells; the others draw its picture.
+enum class Mode { text, sixel, kitty, symbols };
 const char* mode_name(Mode m);
 
 // What TIOCGWINSZ says; a pixel size of 0 means the terminal does not say.

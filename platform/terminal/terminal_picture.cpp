@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/bgi/palette.h"
+#include "platform/terminal/terminal_colours.h"
 
 namespace platform::terminal {
 
@@ -54,33 +55,6 @@ int nearest_colour(std::uint32_t packed, unsigned present) {
 std::uint32_t packed_rgb(int colour) {
   const Rgb& c = palette[colour & 15];
   return static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b;
-}
-
-// The ANSI colour slot (black, red, green, yellow, blue, magenta, cyan, white, then the
-// bright ones) of each EGA/VGA colour.
-constexpr int ansi_slot[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-// With 8 colours the bright ones are their dim ones, and dark grey the grey (not black, on
-// which it would vanish).
-constexpr int ansi8_slot[16] = {0, 4, 2, 6, 1, 5, 3, 7, 7, 4, 2, 6, 1, 5, 3, 7};
-
-// The pen of xterm's 256 colours nearest to `c`, among the 6x6x6 cube and the greys (16 to
-// 255): the first 16 are the user's theme, which may be anything.
-int xterm240_pen(const Rgb& c) {
-  static constexpr int level[6] = {0, 95, 135, 175, 215, 255};
-  auto distance = [&](int r, int g, int b) {
-    return (r - c.r) * (r - c.r) + (g - c.g) * (g - c.g) + (b - c.b) * (b - c.b);
-  };
-  int best = 16, best_distance = 1 << 30;
-  for (int i = 0; i < 216; ++i) {
-    const int d = distance(level[i / 36], level[i / 6 % 6], level[i % 6]);
-    if (d < best_distance) best = 16 + i, best_distance = d;
-  }
-  for (int i = 0; i < 24; ++i) {
-    const int v = 8 + 10 * i;
-    const int d = distance(v, v, v);
-    if (d < best_distance) best = 232 + i, best_distance = d;
-  }
-  return best;
 }
 
 // The colour registers a sixel image defines at its start, "#n;2;r;g;b" in percent, with

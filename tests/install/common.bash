@@ -3,13 +3,14 @@
 # Every file an installation holds, relative to its prefix.
 installed_files=(
   bin/zarvik bin/zarvik-text bin/zarvik-glyphc bin/zarvik-glyphsheet
-  share/zarvik/glyphs.txt share/zarvik/data.dat share/zarvik/keys.tsv share/zarvik/keyboard.md
-  share/zarvik/keyboard.png share/zarvik/samples.png
+  share/zarvik/data.dat share/zarvik/keys.tsv
   share/man/man1/zarvik.1.gz share/man/man1/zarvik-text.1.gz
   share/man/man1/zarvik-glyphc.1.gz share/man/man1/zarvik-glyphsheet.1.gz
   share/applications/zarvik.desktop share/metainfo/example.c_seed_8a966f09.zarvik.metainfo.xml
   share/icons/hicolor/scalable/apps/zarvik.svg
   share/doc/zarvik/README.md share/doc/zarvik/copyright share/doc/zarvik/changelog.gz
+  share/doc/zarvik/glyphs.txt share/doc/zarvik/keyboard.md share/doc/zarvik/keyboard.png
+  share/doc/zarvik/samples.png
 )
 for size in 16 24 32 48 64 128 256; do
   installed_files+=("share/icons/hicolor/${size}x${size}/apps/zarvik.png")
@@ -44,7 +45,8 @@ check_draws_alone() {
 check_tools_alone() {
   local prefix=$1 share=$1/share/zarvik
   mkdir -p "$work/tools"
-  "$prefix/bin/zarvik-glyphc" "$share/glyphs.txt" "$work/tools/data.dat" || fail "zarvik-glyphc failed"
+  "$prefix/bin/zarvik-glyphc" "$prefix/share/doc/zarvik/glyphs.txt" "$work/tools/data.dat" ||
+    fail "zarvik-glyphc failed"
   cmp -s "$work/tools/data.dat" "$share/data.dat" ||
     fail "zarvik-glyphc makes another data.dat of the installed glyphs.txt"
   "$prefix/bin/zarvik-glyphsheet" "$share/data.dat" "$work/tools/sheet.png" ||
