@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/program_input.h"
+
 namespace platform {
 
 class Backend {
@@ -28,6 +30,22 @@ class Backend {
   // Keys a command was given but never read, back to the front of the queue in order, as
   // the PC's keyboard buffer would have kept them.
   virtual void unread(const std::vector<int>& codes) { (void)codes; }
+
+  // While a command runs in the emulated terminal, what is typed, clicked and pasted goes to
+  // it as the terminal's input (program_input.h) instead of as key codes. False when this
+  // backend has key codes only; the command then gets those (poll_key). Keys queued before
+  // the start still come through poll_key first.
+  virtual bool begin_program_input() { return false; }
+  // Back to key codes; what was not polled by then is dropped.
+  virtual void end_program_input() {}
+  // The next input for the command, or false when none is waiting; never blocks.
+  virtual bool poll_program_input(ProgramInput& in) {
+    (void)in;
+    return false;
+  }
+  // The command asked for the mouse (xterm's 1000, 1002 or 1003): clicks and the wheel go
+  // to it, and only Shift with a drag selects.
+  virtual void set_program_mouse(bool wanted) { (void)wanted; }
 
   // Whether anything can see the picture before the run ends (a window's presents, a
   // terminal's frames, their scrollback views). Headless, only the screenshot at the end does.

@@ -11,7 +11,9 @@
 #include "platform/bgi/screen.h"
 #include "platform/dos/output_guard.h"
 #include "platform/dos/repeat_guard.h"
+#include "platform/dos/typed_input.h"
 #include "platform/dos/vterm_library.h"
+#include "unicode/typed_text.h"
 
 namespace dos {
 
@@ -62,6 +64,7 @@ struct CommandTerminal::State {
   std::uint64_t scrolls = 0;
   int fresh_rows = -1;    // the first row a whole-screen scroll just brought in, blank
   bool extended = false;  // a 0 came: the next key is a scan code
+  bool mouse = false;     // the command asked for mouse reports
   OutputGuard output_guard;
   RepeatGuard repeat_guard;
   std::string guarded;  // what the output guard let through of a write
@@ -251,6 +254,7 @@ struct CommandTerminal::State {
   static int settermprop(VTermProp prop, VTermValue* value, void* user) {
     State& s = of(user);
     if (prop == VTERM_PROP_CURSORVISIBLE) s.cursor_visible = value->boolean != 0;
+    if (prop == VTERM_PROP_MOUSE) s.mouse = value->number != VTERM_PROP_MOUSE_NONE;
     s.fresh_rows = -1;
     if (prop == VTERM_PROP_ALTSCREEN && s.started && (value->boolean != 0) != s.alternate) {
       s.alternate = value->boolean != 0;
@@ -372,6 +376,16 @@ void CommandTerminal::key(int code) {
   s.reply.push_back(static_cast<char>(code));
 }
 
+void CommandTerminal::input(const platform::ProgramInput& in) {
+  // libvterm 0.1 reports the mouse whether or not it was asked to.
+  const bool mouse = in.kind == platform::ProgramInput::Kind::mouse_button ||
+                     in.kind == platform::ProgramInput::Kind::mouse_move;
+  if (mouse && !state_->mouse) return;
+  send_typed_input(state_->vt, in);
+}
+
+bool CommandTerminal::wants_mouse() const { return state_->mouse; }
+
 void CommandTerminal::answer_queries(bool answer) { state_->answering = answer; }
 
 std::string CommandTerminal::take_reply() {
@@ -420,41 +434,54 @@ int CommandTerminal::finish() {
 namespace dos {
 
 std::vector<int> keys_from_terminal(const std::string& bytes) {
-  // xterm's sequences for the keys that key() sends, in normal and application cursor mode.
-  struct Sequence {
-    const char* bytes;
-    int scan_code;
-  };
-  static const Sequence sequences[] = {
-      {"[A", 72},   {"OA", 72},   {"[B", 80},   {"OB", 80},   {"[C", 77},   {"OC", 77},
-      {"[D", 75},   {"OD", 75},   {"[H", 71},   {"OH", 71},   {"[F", 79},   {"OF", 79},
-      {"[2~", 82},  {"[3~", 83},  {"[5~", 73},  {"[6~", 81},  {"OP", 59},   {"OQ", 60},
-      {"OR", 61},   {"OS", 62},   {"[15~", 63}, {"[17~", 64}, {"[18~", 65}, {"[19~", 66},
-      {"[20~", 67}, {"[21~", 68}, {"[23~", 133}, {"[24~", 134},
-  };
+  // Only text, Enter and Backspace come back; every other key (Escape, Tab, Ctrl and Alt
+  // with a letter, a key's sequence, a mouse report, a paste's marks) is left out, since
+  // at the prompt it would end or change the shell.
   std::vector<int> keys;
+  std::string text;  // characters, turned into their keys a run at a time
+  const auto end_text = [&] {
+    for (const char k : platform::keys_from_text(text).keys) keys.push_back(static_cast<unsigned char>(k));
+    text.clear();
+  };
+  const auto continuation = [&](std::size_t i) {
+    return i < bytes.size() && (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80;
+  };
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    const bool introducer = c == 0x1B && i + 1 < bytes.size() && (bytes[i + 1] == '[' || bytes[i + 1] == 'O');
-    if (!introducer) {
-      keys.push_back(c == '\n' || c == '\r' ? 13 : c == 0x7F ? 8 : c);
+    if (c == 0x1B) {
+      end_text();
+      if (i + 1 >= bytes.size()) break;
+      const char next = bytes[i + 1];
+      if (next == '[') {
+        // ESC [ parameters final; an old-style mouse report (ESC [ M) has three raw bytes more.
+        std::size_t end = i + 2;
+        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+        if (end == i + 2 && end < bytes.size() && bytes[end] == 'M') end += 3;
+        i = end;
+      } else if (next == 'O') {
+        i += 2;  // ESC O and one byte
+      } else if (next == 0x1B) {
+        // Escape typed before a key's sequence: the sequence is read on its own.
+      } else {
+        // Alt with a key: ESC and that key's character, whole.
+        ++i;
+        while (continuation(i + 1)) ++i;
+      }
       continue;
     }
-    // ESC [ parameters final, or ESC O and one byte.
-    std::size_t end = i + 2;
-    if (bytes[i + 1] == '[')
-      while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
-    if (end >= bytes.size()) break;  // cut off: no key
-    const std::string body = bytes.substr(i + 1, end - i);
-    for (const Sequence& s : sequences) {
-      if (body == s.bytes) {
-        keys.push_back(0);
-        keys.push_back(s.scan_code);
-        break;
-      }
+    if (c == '\r' || c == '\n') {
+      end_text();
+      keys.push_back(13);
+    } else if (c == 0x7F || c == 0x08) {
+      end_text();
+      keys.push_back(8);
+    } else if (c < 0x20) {
+      end_text();
+    } else {
+      text.push_back(static_cast<char>(c));
     }
-    i = end;
   }
+  end_text();
   return keys;
 }
 

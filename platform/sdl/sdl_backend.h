@@ -14,6 +14,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/headless_backend.h"
 #include "platform/backend/scaled_picture.h"
+#include "platform/sdl/program_keys.h"
 #include "platform/sdl/sdl_keys.h"
 
 namespace platform::sdl {
@@ -34,6 +35,10 @@ class SdlBackend final : public Backend {
   void tick() override;
   void unread(const std::vector<int>& codes) override;
   void bell() override;
+  bool begin_program_input() override;
+  void end_program_input() override;
+  bool poll_program_input(ProgramInput& in) override;
+  void set_program_mouse(bool wanted) override { program_mouse_ = wanted; }
 
   // Opens the window now if it is not open yet; false when there is none (no display).
   bool open();
@@ -62,6 +67,13 @@ class SdlBackend final : public Backend {
   // or outside graphics mode.
   bool shadow_point(int wx, int wy, int& x, std::int64_t& line) const;
   void select(const SDL_Event& e);    // a drag of the left button
+  // A mouse event for the running command, when it asked for the mouse, Shift is not held
+  // (Shift with the mouse selects, as in xterm) and the picture is the live one: true
+  // when it was taken.
+  bool program_mouse(const SDL_Event& e);
+  // A point of the window as the command terminal's cell; false off the picture.
+  bool program_cell(int wx, int wy, int& row, int& column) const;
+  void typed_for_program();  // the view goes home, as for a typed key
   void draw_text_grid(bool cursor);  // the 80x25 grid into text_pixels_
   void place_text_input(const Placement& at, int width, int height);
   void forget_composition();
@@ -90,6 +102,15 @@ class SdlBackend final : public Backend {
   bool lost_ = false;                      // the display connection broke: no SDL call is safe
   bool selecting_ = false;                 // the left button is down on the picture
   std::vector<std::uint8_t> view_pixels_;  // rows of the view that are not the framebuffer's
+
+  // While a command runs: its terminal's input, and whether it takes the mouse.
+  bool program_input_ = false;
+  bool program_mouse_ = false;
+  ProgramKeys program_keys_;
+  std::deque<ProgramInput> program_queue_;
+  bool program_buttons_ = false;  // a button pressed went to the command (its drag too)
+  int mouse_row_ = -1, mouse_column_ = -1;  // the cell last reported
+  std::uint16_t key_mods_ = 0;  // Shift, Ctrl and Alt held, as the last key event left them
 };
 
 }  // namespace platform::sdl

@@ -26,6 +26,7 @@ bool load_sdl(std::string& why);
   X(SDL_FreeSurface) \
   X(SDL_GetClipboardText) \
   X(SDL_GetError) \
+  X(SDL_GetMouseState) \
   X(SDL_GetPrimarySelectionText) \
   X(SDL_GetTicks) \
   X(SDL_GetTicks64) \
@@ -65,6 +66,7 @@ ZARVIK_SDL_FUNCTIONS(ZARVIK_SDL_POINTER)
 #define SDL_FreeSurface zarvik_SDL_FreeSurface
 #define SDL_GetClipboardText zarvik_SDL_GetClipboardText
 #define SDL_GetError zarvik_SDL_GetError
+#define SDL_GetMouseState zarvik_SDL_GetMouseState
 #define SDL_GetPrimarySelectionText zarvik_SDL_GetPrimarySelectionText
 #define SDL_GetTicks zarvik_SDL_GetTicks
 #define SDL_GetTicks64 zarvik_SDL_GetTicks64
