@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "unicode/typographic.h"
 #include "unicode/utf8.h"
 
 namespace ztext {
 namespace {
 
-constexpr char32_t virama = 0x094D, nukta = 0x093C, bom = 0xFEFF;
+constexpr char32_t virama = 0x094D, nukta = 0x093C;
 constexpr char32_t selector_first = 0xFE00, selector_last = 0xFE0F;
 constexpr char32_t devanagari_zero = 0x0966;  // ० ; ९ is U+096F
 constexpr char32_t not_utf8 = 0xFFFFFFFF;  // stands for one byte that is not UTF-8
@@ -259,8 +260,8 @@ struct Scratch {
 };
 
 // The text decoded and brought to the chart's form in `out`: a byte that is not UTF-8 is
-// not_utf8, a byte-order mark at the very start is dropped, the nukta letters are
-// decomposed and each run of classed marks is put in canonical order (what
+// not_utf8, typographic punctuation is folded and the invisible characters (the byte-order
+// mark among them) are dropped (typographic.h), the nukta letters are decomposed and each run of classed marks is put in canonical order (what
 // nfd_devanagari of the decoded text gives, in one pass and in place).
 void decode_decomposed(std::string_view s, std::u32string& out) {
   out.clear();
@@ -275,7 +276,10 @@ void decode_decomposed(std::string_view s, std::u32string& out) {
       case Step::character: ++i; break;
     }
     const char32_t c = decoder.code();
-    if (c == bom && out.empty() && i == 3) continue;  // a mark of the file, not text
+    if (const char* ascii = typographic_fold(c)) [[unlikely]] {
+      while (*ascii) out.push_back(static_cast<unsigned char>(*ascii++));
+      continue;
+    }
     if (c == 0x0929 || c == 0x0931 || c == 0x0934 || (c >= 0x0958 && c <= 0x095F)) {
       for (const Decomposition& d : nukta_letters)
         if (d.composed == c) {

@@ -309,6 +309,7 @@ void SdlBackend::pump() {
     forget_composition();  // its syllable is typed: the input method's copy goes
     dirty_ = true;
   }
+  ring_for_unknown();
 }
 
 bool SdlBackend::notice_lost_display() {
@@ -401,6 +402,7 @@ void SdlBackend::handle(const SDL_Event& e) {
     default:
       break;
   }
+  ring_for_unknown();
 }
 
 bool SdlBackend::window_key(const SDL_Keysym& key) {
@@ -491,6 +493,17 @@ void SdlBackend::paste(bool primary) {
   if (const std::size_t dropped = mapper_.paste(text, keys_))
     std::fprintf(stderr, "zarvik: %zu pasted character%s with no key left out\n", dropped,
                  dropped == 1 ? "" : "s");
+}
+
+// A letter with no key that was typed, pasted or committed went in as '?': the bell says
+// so at once, and standard error how many.
+void SdlBackend::ring_for_unknown() {
+  const std::size_t now = mapper_.unknown();
+  if (now == unknown_rung_) return;
+  std::fprintf(stderr, "zarvik: %zu character%s with no key typed as '?'\n", now - unknown_rung_,
+               now - unknown_rung_ == 1 ? "" : "s");
+  unknown_rung_ = now;
+  bell();
 }
 
 bool SdlBackend::begin_program_input() {

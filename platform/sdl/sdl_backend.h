@@ -60,6 +60,7 @@ class SdlBackend final : public Backend {
   // True once the X connection has broken; the window then counts as closed, for good.
   bool notice_lost_display();
   void paste(bool primary);  // the clipboard, or the primary selection
+  void ring_for_unknown();   // the bell for letters with no key typed since the last time
   // Keys handled by the window itself: Ctrl+Shift+C, Shift+PgUp and Shift+PgDn.
   bool window_key(const SDL_Keysym& key);
   void view_keys(std::size_t before);  // keys_[before..] as typed: the view goes home
@@ -94,6 +95,7 @@ class SdlBackend final : public Backend {
   std::uint64_t present_took_ = 0;         // how many milliseconds it took
   std::uint64_t last_pump_ = 0;
   std::uint64_t flash_until_ = 0;          // SDL_GetTicks64 at which the bell's flash ends
+  std::size_t unknown_rung_ = 0;           // mapper_.unknown() when the bell last rang for it
   bool shown_flash_ = false;
   std::vector<std::uint8_t> preedit_saved_;  // the framebuffer under the drawn pre-edit
   bool drawing_preedit_ = false;
