@@ -115,7 +115,7 @@ std::size_t last_syllable_start(const std::uint8_t* keys, std::size_t n) {
   return at;
 }
 
-void lay_out(const std::uint8_t* keys, std::size_t count, Syllable& out) {
+void lay_out_syllable(const std::uint8_t* keys, std::size_t count, Syllable& out) {
   out.pieces.clear();
   out.share.assign(count, 0);
   out.width = 0;
@@ -255,7 +255,7 @@ int joined_width(const std::uint8_t* keys, std::size_t n) {
   int w = 0;
   for (std::size_t i = 0; i < n;) {
     const std::size_t len = syllable_length(keys + i, n - i);
-    lay_out(keys + i, len, s);
+    lay_out_syllable(keys + i, len, s);
     w += s.width;
     i += len;
   }
@@ -284,7 +284,7 @@ void drawkeys(std::int16_t* xx, std::int16_t* yy, const std::uint8_t* keys, std:
   static glyph::Syllable s;
   for (std::size_t i = 0; i < n;) {
     const std::size_t len = glyph::syllable_length(keys + i, n - i);
-    glyph::lay_out(keys + i, len, s);
+    glyph::lay_out_syllable(keys + i, len, s);
     glyph::draw_syllable(*xx, *yy, keys + i, s);
     *xx = static_cast<std::int16_t>(*xx + s.width);
     i += len;
@@ -313,7 +313,7 @@ void drawtyped(std::int16_t* xx, std::int16_t* yy, const std::uint8_t* keys, std
   bgi::setcolor(static_cast<int>(clr));
   if (behind < from) {
     static glyph::Syllable s;
-    glyph::lay_out(keys + behind, from - behind, s);
+    glyph::lay_out_syllable(keys + behind, from - behind, s);
     glyph::draw_syllable(x0 - s.width, *yy, keys + behind, s, false);
   }
   *xx = static_cast<std::int16_t>(x0);
@@ -337,7 +337,7 @@ std::size_t drawline_joined(std::int16_t* xx, std::int16_t y, const std::uint8_t
       while (end < n && !stops(end)) ++end;
     }
     const std::size_t len = syllable_length(keys + i, end - i);
-    lay_out(keys + i, len, s);
+    lay_out_syllable(keys + i, len, s);
     if (s.width > 0 && *xx + s.width > right_edge && *xx > 0) break;
     draw_syllable(*xx, y, keys + i, s);
     *xx = static_cast<std::int16_t>(*xx + s.width);

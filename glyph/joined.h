@@ -38,7 +38,7 @@ std::size_t syllable_length(const std::uint8_t* keys, std::size_t n);
 // key after them can change how they are drawn.
 std::size_t last_syllable_start(const std::uint8_t* keys, std::size_t n);
 // Lays out keys[0..count), one syllable, at the current `size`.
-void lay_out(const std::uint8_t* keys, std::size_t count, Syllable& out);
+void lay_out_syllable(const std::uint8_t* keys, std::size_t count, Syllable& out);
 // The width of keys[0..n) laid out syllable by syllable.
 int joined_width(const std::uint8_t* keys, std::size_t n);
 

@@ -67,7 +67,7 @@ class JoinedLayout : public ::testing::Test {
   void SetUp() override { reset_globals(); }
   glyph::Syllable lay(const std::string& keys) {
     glyph::Syllable s;
-    glyph::lay_out(bytes(keys), keys.size(), s);
+    glyph::lay_out_syllable(bytes(keys), keys.size(), s);
     return s;
   }
   static std::vector<std::uint8_t> codes(const glyph::Syllable& s) {
