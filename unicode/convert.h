@@ -84,6 +84,8 @@ const Converter& builtin_converter();
 
 // UTF-8 of code points (valid scalar values only).
 std::string utf8_encode(std::u32string_view text);
+// UTF-8 of one, into `out`; gives how many bytes (1 to 4). Allocates nothing.
+std::size_t utf8_encode(char32_t c, char out[4]);
 
 // Canonical decomposition and ordering of the Devanagari block (nukta letters into letter
 // and U+093C), and the composition back where Unicode's form C composes (U+0929, U+0931,

@@ -1,6 +1,7 @@
 #include "platform/bgi/hindi_font.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/bgi/font_libraries.h"
+#include "platform/bgi/kept_runs.h"
 #include "platform/bgi/palette.h"
 
 namespace platform {
@@ -87,6 +89,28 @@ std::uint8_t edge_colour(std::uint8_t ink, std::uint8_t paper) {
   return step != ink && l > lo && l < hi ? step : ink;
 }
 
+// HarfBuzz asks for a glyph's advance at every shaping, and FreeType answers it by loading
+// the glyph through the hinting interpreter: most of a word's cost. The advances are the same
+// every time at one size, so each is asked for once: a font over the FreeType one for each
+// width the face is set to, which keeps what its parent answered.
+struct SizedFont {
+  hb_font_t* font = nullptr;
+  std::vector<hb_position_t> advances;  // by glyph index; unknown as `unknown`
+  static constexpr hb_position_t unknown = INT32_MIN;
+
+  static hb_position_t advance(hb_font_t* font, void* data, hb_codepoint_t glyph, void*) {
+    auto& self = *static_cast<SizedFont*>(data);
+    if (glyph >= self.advances.size())
+      return hb_font_get_glyph_h_advance(hb_font_get_parent(font), glyph);
+    hb_position_t& kept = self.advances[glyph];
+    if (kept == unknown) kept = hb_font_get_glyph_h_advance(hb_font_get_parent(font), glyph);
+    return kept;
+  }
+};
+
+// The bound on the runs kept: a few thousand words of a console row.
+constexpr std::size_t kept_run_bytes = 4u << 20;
+
 }  // namespace
 
 struct HindiFont::Impl {
@@ -98,8 +122,13 @@ struct HindiFont::Impl {
   int cell_height = 0;
   int x_size = 0;  // the face's width now in 1/64 pixels; squeezed text narrows it
   std::map<std::uint64_t, Bitmap> glyphs;  // by x size and glyph index
+  hb_font_funcs_t* sized_funcs = nullptr;
+  std::map<int, SizedFont> sized;          // by x size
+  KeptRuns runs{kept_run_bytes};
 
   ~Impl() {
+    for (auto& [size, f] : sized) hb_font_destroy(f.font);
+    if (sized_funcs) hb_font_funcs_destroy(sized_funcs);
     if (buffer) hb_buffer_destroy(buffer);
     if (font) hb_font_destroy(font);
     if (face) FT_Done_Face(face);
@@ -116,6 +145,23 @@ struct HindiFont::Impl {
     x_size = size;
   }
 
+  // The font to shape with at the face's size now, made with that size's scale.
+  hb_font_t* shaping_font() {
+    SizedFont& f = sized[x_size];
+    if (!f.font) {
+      if (!sized_funcs) {
+        sized_funcs = hb_font_funcs_create();
+        hb_font_funcs_set_glyph_h_advance_func(sized_funcs, &SizedFont::advance, nullptr, nullptr);
+        hb_font_funcs_make_immutable(sized_funcs);
+      }
+      f.advances.assign(static_cast<std::size_t>(std::max<FT_Long>(0, face->num_glyphs)),
+                        SizedFont::unknown);
+      f.font = hb_font_create_sub_font(font);
+      hb_font_set_funcs(f.font, sized_funcs, &f, nullptr);
+    }
+    return f.font;
+  }
+
   // Shapes `text` at the face's size now; gives the glyphs and the total advance in pixels.
   int shape(std::u32string_view text, unsigned& count, hb_glyph_info_t*& info,
             hb_glyph_position_t*& pos) {
@@ -125,7 +171,7 @@ struct HindiFont::Impl {
     hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
     hb_buffer_set_script(buffer, HB_SCRIPT_DEVANAGARI);
     hb_buffer_set_language(buffer, hb_language_from_string("hi", -1));
-    hb_shape(font, buffer, nullptr, 0);
+    hb_shape(shaping_font(), buffer, nullptr, 0);
     info = hb_buffer_get_glyph_infos(buffer, &count);
     pos = hb_buffer_get_glyph_positions(buffer, &count);
     hb_position_t width = 0;
@@ -248,6 +294,67 @@ void HindiFont::draw(Framebuffer& fb, int x, int y, int width, std::u32string_vi
       }
     }
     pen += pos[i].x_advance;
+  }
+}
+
+}  // namespace platform
+
+namespace platform {
+
+const std::uint8_t* HindiFont::coverage(std::u32string_view text, int cells) {
+  Impl& f = *impl_;
+  if (cells <= 0) return nullptr;
+  if (const std::vector<std::uint8_t>* kept = f.runs.find(text, cells)) return kept->data();
+  // From its first cell, as the command laid it out, so that the gaps between words are
+  // the command's own; moved right only as far as its ink needs to stay inside its cells.
+  const int room = cells * 8;
+  const Extent e = extent(text);
+  int left = 0;
+  if (e.advance < room && e.left < e.right) {
+    if (e.left < 0) left = -e.left;
+    if (left + e.right > room) left = (room - e.advance) / 2;
+    left = std::clamp(left, 0, room - e.advance);
+  }
+  // As draw() lays it out, into coverage instead of colours.
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(room) * f.cell_height, 0);
+  const int width = room - left;
+  f.set_width(f.natural_width());
+  unsigned count;
+  hb_glyph_info_t* info;
+  hb_glyph_position_t* pos;
+  const int natural = f.shape(text, count, info, pos);
+  if (natural > width && width > 0) {
+    f.set_width(std::max(64, f.natural_width() * width / natural));
+    f.shape(text, count, info, pos);
+  }
+  hb_position_t pen = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    const Bitmap& b = f.glyph(info[i].codepoint);
+    const int gx = left + (pen + pos[i].x_offset) / 64 + b.left;
+    const int gy = f.row.baseline - pos[i].y_offset / 64 - b.top;
+    for (int r = 0; r < b.rows; ++r) {
+      const int py = f.row.baseline + folded_row(f.row, gy + r - f.row.baseline);
+      if (py < 0 || py >= f.cell_height) continue;
+      std::uint8_t* line = &out[static_cast<std::size_t>(py) * room];
+      const std::uint8_t* cover = b.coverage.data() + static_cast<std::size_t>(r) * b.width;
+      for (int c = std::max(0, left - gx); c < b.width && gx + c < room; ++c)
+        line[gx + c] = std::max(line[gx + c], cover[c]);
+    }
+    pen += pos[i].x_advance;
+  }
+  return f.runs.keep(text, cells, std::move(out)).data();
+}
+
+void HindiFont::colour(const std::uint8_t* coverage, int width, std::uint8_t ink,
+                       std::uint8_t paper, std::uint8_t* out) {
+  // The stronger of overlapping glyphs' pixels wins in draw(), which is what the kept
+  // coverage's greatest gives.
+  const std::uint8_t edge = edge_colour(ink, paper);
+  const int full = edge == ink ? half_coverage : full_coverage;
+  const int least = edge == ink ? half_coverage : edge_coverage;
+  for (int i = 0; i < width; ++i) {
+    const int v = coverage[i];
+    out[i] = v >= full ? ink : v >= least ? edge : paper;
   }
 }
 

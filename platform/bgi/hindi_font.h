@@ -37,6 +37,18 @@ class HindiFont {
   void draw(Framebuffer& fb, int x, int y, int width, std::u32string_view text,
             std::uint8_t ink, std::uint8_t paper);
 
+  // How much of each pixel `text` covers when it is laid into `cells` console cells as a
+  // command's output is: from its first cell, moved right only as far as its ink needs to
+  // stay inside them, squeezed sideways when it is wider, clipped to them. `cells * 8` bytes
+  // a row, a row for each pixel row of the console row, top first; 0 is none of it, 255 all,
+  // where glyphs overlap the stronger. What a run of cells shows is worked out once and
+  // kept, whatever its colours (a command prints the same words over and over, and shaping
+  // is most of what a word costs); the answer holds until the next call.
+  const std::uint8_t* coverage(std::u32string_view text, int cells);
+  // `width` pixels of such coverage in `ink` on `paper`, as draw() colours them.
+  static void colour(const std::uint8_t* coverage, int width, std::uint8_t ink,
+                     std::uint8_t paper, std::uint8_t* out);
+
   HindiFont(const HindiFont&) = delete;
   HindiFont& operator=(const HindiFont&) = delete;
   ~HindiFont();

@@ -1,6 +1,7 @@
 #include "platform/dos/command_terminal.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -77,10 +78,28 @@ struct CommandTerminal::State {
     const std::size_t size = guarded.size();
     for (std::size_t from = 0; from < size;) {
       const std::size_t at = repeat_guard.next(data, size, from);
-      vterm_input_write(vt, data + from, at - from);
+      feed(data + from, at - from);
       if (at == size) break;
-      vterm_input_write(vt, &RepeatGuard::cancel, 1);
+      feed(&RepeatGuard::cancel, 1);
       from = at + 1;
+    }
+  }
+  // A private mode's sequence can switch libvterm to its other screen, after which the
+  // cells of this one are out of reach: what is still to be drawn of them is drawn first.
+  void feed(const char* data, std::size_t size) {
+    for (std::size_t from = 0; from < size;) {
+      const void* escape = std::memchr(data + from, 0x1B, size - from);
+      std::size_t at = escape ? static_cast<std::size_t>(static_cast<const char*>(escape) - data) : size;
+      while (at < size && !(at + 2 < size && data[at + 1] == '[' && data[at + 2] == '?')) {
+        escape = at + 1 < size ? std::memchr(data + at + 1, 0x1B, size - at - 1) : nullptr;
+        at = escape ? static_cast<std::size_t>(static_cast<const char*>(escape) - data) : size;
+      }
+      if (at > from) vterm_input_write(vt, data + from, at - from);
+      if (at == size) break;
+      draw_damage();
+      const std::size_t mode_end = at + 3;
+      vterm_input_write(vt, data + at, mode_end - at);
+      from = mode_end;
     }
   }
 
@@ -117,30 +136,95 @@ struct CommandTerminal::State {
     return c;
   }
 
-  bool devanagari_cell(int row, int column) {
-    if (column < 0 || column >= columns) return false;
-    return devanagari(cell_at(row, column).chars[0]);
+  // --- Damage, drawn a row at a time ---------------------------------------------------
+  // libvterm tells of every cell it changes; drawing each at once drew a line's cells one by
+  // one, and a run of Devanagari again for each of its letters. What changed is only marked
+  // here, a span of columns a row, and drawn at the end of the write, or just before the row
+  // scrolls off the top into what the scrollback keeps; headless, where nothing keeps it, a
+  // row that scrolls off before the write ends is never drawn at all.
+  // The cells changed, a bit a column; only those are drawn again, since the picture that
+  // was there before the command (the shell's glyphs) lies under cells libvterm holds blank.
+  using Columns = std::bitset<128>;
+  static_assert(platform::text_columns <= 128);
+  std::vector<Columns> damaged;          // a row each
+  std::vector<VTermScreenCell> line;     // a row's cells, fetched to be drawn
+  int pushed = 0;                        // rows libvterm pushed off the top in this scroll
+
+  static Columns span(int from, int to) {
+    from = std::max(0, from);
+    to = std::min(to, 128);
+    if (from >= to) return {};
+    return (~Columns{} >> static_cast<std::size_t>(128 - (to - from))) << static_cast<std::size_t>(from);
+  }
+  void mark(int row, int from, int to) {
+    if (row >= 0 && row < rows) damaged[static_cast<std::size_t>(row)] |= span(from, std::min(to, columns));
+  }
+  void forget_damage() { std::fill(damaged.begin(), damaged.end(), Columns{}); }
+  // The cells of `src` moved to `dest`, with the pixels: what was still to be drawn there
+  // moves along. Rows that a scroll brings in are blank, and the scroll blanked them.
+  void move_damage(VTermRect dest, VTermRect src) {
+    const std::vector<Columns> before = damaged;
+    const int width = std::min(src.end_col - src.start_col, dest.end_col - dest.start_col);
+    const Columns moved = span(0, width), into = span(dest.start_col, dest.start_col + width);
+    for (int row = dest.start_row; row < dest.end_row; ++row) {
+      const int from = row - dest.start_row + src.start_row;
+      if (row < 0 || row >= rows || from < 0 || from >= rows) continue;
+      Columns& d = damaged[static_cast<std::size_t>(row)];
+      const Columns carried = ((before[static_cast<std::size_t>(from)] >> static_cast<std::size_t>(src.start_col)) & moved)
+                              << static_cast<std::size_t>(dest.start_col);
+      d = (d & ~into) | carried;
+    }
+    // What the move leaves behind keeps its marks: libvterm erases it and says so.
   }
 
-  // Draws the cells [from, to) of a row; a run of Devanagari that the span touches is drawn
-  // whole, since its letters shape together.
-  void draw_span(int row, int from, int to) {
-    if (devanagari_cell(row, from))
-      while (from > 0 && devanagari_cell(row, from - 1)) --from;
-    if (devanagari_cell(row, to - 1))
-      while (to < columns && devanagari_cell(row, to)) ++to;
+  // Draws the damage of `row`, whose cells are `cell`.
+  void draw_row(int row, const VTermScreenCell* cell) {
+    Columns& d = damaged[static_cast<std::size_t>(row)];
+    for (int from = 0; from < columns && d.any();) {
+      if (!d.test(static_cast<std::size_t>(from))) {
+        ++from;
+        continue;
+      }
+      int to = from + 1;
+      while (to < columns && d.test(static_cast<std::size_t>(to))) ++to;
+      d &= ~span(from, to);
+      draw_span(row, from, to, cell);
+      from = to;
+    }
+    d.reset();
+  }
+
+  void draw_damage() {
+    for (int row = 0; row < rows; ++row) {
+      if (damaged[static_cast<std::size_t>(row)].none()) continue;
+      for (int column = 0; column < columns; ++column)
+        line[static_cast<std::size_t>(column)] = cell_at(row, column);
+      draw_row(row, line.data());
+    }
+  }
+
+  // Draws the cells [from, to) of a row whose cells are `cell` (columns of them); a run of
+  // Devanagari that the span touches is drawn whole, since its letters shape together.
+  void draw_span(int row, int from, int to, const VTermScreenCell* cell) {
+    auto devanagari_at = [&](int column) {
+      return column >= 0 && column < columns && devanagari(cell[column].chars[0]);
+    };
+    if (devanagari_at(from))
+      while (from > 0 && devanagari_at(from - 1)) --from;
+    if (devanagari_at(to - 1))
+      while (to < columns && devanagari_at(to)) ++to;
     for (int column = from; column < to;) {
-      const VTermScreenCell c = cell_at(row, column);
+      const VTermScreenCell& c = cell[column];
       const Look l = look(c);
       if (c.chars[0] == 0xFFFFFFFFu) {  // the right half of a wide character
         ++column;
         continue;
       }
       if (devanagari(c.chars[0])) {
-        std::u32string text;
+        text.clear();
         int end = column;
         for (; end < columns; ++end) {
-          const VTermScreenCell d = cell_at(row, end);
+          const VTermScreenCell& d = cell[end];
           if (!devanagari(d.chars[0]) || !(look(d) == l)) break;
           for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && d.chars[k]; ++k) text += d.chars[k];
         }
@@ -152,7 +236,7 @@ struct CommandTerminal::State {
         // Blank cells (what an erase leaves) are filled a run at a time.
         int end = column + 1;
         for (; end < to; ++end) {
-          const VTermScreenCell d = cell_at(row, end);
+          const VTermScreenCell& d = cell[end];
           if ((d.chars[0] != 0 && d.chars[0] != ' ') || !(look(d) == l)) break;
         }
         cells.fill(column, row, end - column, l.paper);
@@ -165,6 +249,7 @@ struct CommandTerminal::State {
       column += c.width > 0 ? c.width : 1;
     }
   }
+  std::u32string text;  // of the run being drawn
 
   void hide_cursor() {
     if (!cursor_drawn) return;
@@ -213,13 +298,27 @@ struct CommandTerminal::State {
       if (c.chars[0] == 0 && l.paper == 0 && !l.underline) return 1;
     }
     for (int row = rect.start_row; row < rect.end_row; ++row)
-      s.draw_span(row, rect.start_col, rect.end_col);
+      s.mark(row, rect.start_col, rect.end_col);
     ++s.screen.changes;
+    return 1;
+  }
+
+  // A row about to scroll off the top into the scrollback: its damage is drawn now, while
+  // it is still on the screen. libvterm pushes the rows in order, from the top.
+  static int pushline(int count, const VTermScreenCell* cells, void* user) {
+    State& s = of(user);
+    const int row = s.pushed++;
+    if (!s.started || row >= s.rows || count < s.columns) return 1;
+    if (s.damaged[static_cast<std::size_t>(row)].any()) {
+      s.draw_row(row, cells);
+      ++s.screen.changes;
+    }
     return 1;
   }
 
   static int moverect(VTermRect dest, VTermRect src, void* user) {
     State& s = of(user);
+    s.pushed = 0;
     if (!s.started) return 1;
     s.touched = true;
     s.fresh_rows = -1;
@@ -232,12 +331,13 @@ struct CommandTerminal::State {
       for (int i = 0; i < shift; ++i) s.cells.scroll_up();
       s.scrolls += static_cast<std::uint64_t>(shift);
       s.fresh_rows = s.rows - shift;
-      ++s.screen.changes;
-      return 1;
     } else {
       s.cells.move(dest.start_col, dest.start_row, src.start_col, src.start_row,
                    src.end_col - src.start_col, src.end_row - src.start_row);
     }
+    s.move_damage(dest, src);
+    if (whole_screen_up)
+      for (int row = s.fresh_rows; row < s.rows; ++row) s.damaged[static_cast<std::size_t>(row)].reset();
     ++s.screen.changes;
     return 1;
   }
@@ -258,8 +358,11 @@ struct CommandTerminal::State {
     s.fresh_rows = -1;
     if (prop == VTERM_PROP_ALTSCREEN && s.started && (value->boolean != 0) != s.alternate) {
       s.alternate = value->boolean != 0;
+      // The primary screen's damage was drawn before libvterm switched (feed()); what is
+      // marked now is the other screen's, and the picture given back holds the primary.
       if (s.alternate) s.keep_picture();
-      else s.restore_picture();  // over what libvterm redrew of its own primary screen
+      else s.restore_picture();  // over what libvterm marked of its own primary screen
+      s.forget_damage();
       ++s.screen.changes;
     }
     return 1;
@@ -298,10 +401,18 @@ CommandTerminal::CommandTerminal() : state_(std::make_unique<State>()) {
   vterm_output_set_callback(s.vt, &State::output, &s);
   s.vstate = vterm_obtain_state(s.vt);
   s.vscreen = vterm_obtain_screen(s.vt);
+  s.damaged.assign(static_cast<std::size_t>(s.rows), State::Columns{});
+  s.line.resize(static_cast<std::size_t>(s.columns));
+  // Rows that scroll off are drawn only where the scrollback keeps them (libvterm hands
+  // each one over first, which costs a look at every cell of it).
   static const VTermScreenCallbacks callbacks = {
       &State::damage, &State::moverect, &State::movecursor, &State::settermprop,
       &State::bell,   nullptr,          nullptr,            nullptr};
-  vterm_screen_set_callbacks(s.vscreen, &callbacks, &s);
+  static const VTermScreenCallbacks kept_callbacks = {
+      &State::damage, &State::moverect, &State::movecursor, &State::settermprop,
+      &State::bell,   nullptr,          &State::pushline,   nullptr};
+  const bool kept = s.screen.memory.scrollback.capacity() > 0;
+  vterm_screen_set_callbacks(s.vscreen, kept ? &kept_callbacks : &callbacks, &s);
   vterm_screen_set_damage_merge(s.vscreen, VTERM_DAMAGE_CELL);
   vterm_screen_enable_altscreen(s.vscreen, 1);
   vterm_screen_reset(s.vscreen, 1);
@@ -336,6 +447,7 @@ void CommandTerminal::write(const char* data, std::size_t size) {
   s.input(data, size);
   s.printing = false;
   vterm_screen_flush_damage(s.vscreen);
+  s.draw_damage();
   s.place_cursor();
 }
 
@@ -410,6 +522,7 @@ int CommandTerminal::finish() {
     s.input(leave, sizeof leave - 1);
   }
   vterm_screen_flush_damage(s.vscreen);
+  s.draw_damage();
   s.started = false;
   platform::Teletype& tty = s.screen.graphics_tty;
   tty.set_cursor(std::min(s.cursor.col, s.columns - 1), s.cursor.row);
