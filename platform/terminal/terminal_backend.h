@@ -44,6 +44,7 @@ class TerminalBackend final : public Backend {
   bool closed() const override { return hung_up_; }
   void unread(const std::vector<int>& codes) override;
   void bell() override;
+  void run_ended() override;
   void text_output(const char* data, std::size_t size) override;
   void tick() override;
 
