@@ -273,6 +273,49 @@ TEST_F(Dispatch, FehListsAnyNumberOfNamesAndAFailureKeepsUrdir) {
   EXPECT_EQ(others, 0);
 }
 
+// Real Hindi file names (words of Debian's Hindi dictionary): their signs take no column,
+// so a line of them holds more characters than columns.
+const char* const hindi_names[] = {
+    "प्रकिया.txt", "निरुपमा.doc", "जितवाया.dat", "ग़रीबी", "प्रतिष्ठानों.txt", "ल्यूकोसाइट.png",
+    "स्केल.txt", "त्रुटियों.doc", "रिवायत.dat", "तालमेल", "प्रतिद्वंद्वियों.txt", "लोकदल.png",
+    "अड्डो.txt", "टेंपटेशन.doc", "साहसिक.dat", "अपनाया", "बायें.txt", "ख़ूँख़ार.png",
+    "खदेड़ा.txt", "होलीधोरा.doc", "नर्तकी.dat", "ग़ैरसरकारी", "डाकखानों.txt", "साँची.png",
+    "स्खलन.txt", "शैवालों.doc", "वायग्रा.dat", "इरादों", "कामरान.txt", "विकेटों.png",
+    "अशिक्षा.txt", "बल्ले.doc", "तोएबिन.dat", "जयानंदा", "उपचार.txt", "पहुँचाकर.png",
+    "भोजपुरी.txt", "कितनी.doc", "रुद्रप्रयाग.dat", "सीतापाड़ा", "अपनेसैन्य.txt", "कार्ल.png",
+    "कटिबद्ध.txt", "क्रिकेटः.doc", "सौदागर.dat", "गुसाईं", "इंफ़ोसिस.txt", "ढ़ूँढ़ने.png",
+    "नमकीन.txt", "जाऊँगा.doc", "शेरगिल.dat", "अमृतसर", "शक्ति.txt", "लौटें.png",
+    "ग्रस्त.txt", "बहुधर्मी.doc", "इन्सानी.dat", "दुश्मन", "फँसें.txt", "क्लाइव.png",
+    "करुँगा.txt", "सिलिगुड़ी.doc", "ऑर्डर.dat", "फ़ुटबॉल", "अफ़वाहों.txt", "सिकुड़ना.png",
+    "साइमन.txt", "महीनों.doc", "प्रीडेटर.dat", "जिज्ञासाओं", "अफ़सरों.txt", "एन्कोड.png",
+    "कैथरीन.txt", "उसपेन्स्की.doc", "बोस्टन.dat", "फ़र्क़", "बताता.txt", "युनिसेफ़.png",
+    "तूफ़ान.txt", "रनतीसी.doc"};
+
+// FEH of folders of 5 to 80 real Hindi names: the listing is `dir`'s own, line for line
+// (its lines are laid out by display width and all fit), so no name is cut in two.
+TEST_F(Dispatch, FehListsHindiNamesWholeAsDirLaysThemOut) {
+  for (const std::size_t count : {5u, 7u, 12u, 30u, 80u}) {
+    const std::string folder = "hindi" + std::to_string(count);
+    ASSERT_EQ(::mkdir((root + "/" + folder).c_str(), 0755), 0);
+    for (std::size_t i = 0; i < count; ++i) write_file(root + "/" + folder + "/" + hindi_names[i], "");
+    ASSERT_EQ(dos::chdir(folder.c_str()), 0);
+    run("FEH");
+    ASSERT_EQ(dos::chdir(".."), 0);
+    const std::string listing = read_file(root + "/" + folder + "/urdir");
+    const std::string command = "cd '" + root + "/" + folder + "' && LC_ALL=C.UTF-8 dir -w 58 -T 0";
+    std::string by_dir;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+      char buffer[4096];
+      for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) by_dir.append(buffer, n);
+      ::pclose(p);
+    }
+    ASSERT_FALSE(by_dir.empty()) << command;
+    EXPECT_EQ(listing, by_dir) << count << " names";
+    for (std::size_t i = 0; i < count; ++i)
+      EXPECT_NE(listing.find(hindi_names[i]), std::string::npos) << hindi_names[i] << " is cut";
+  }
+}
+
 // The real command processor: the listing lands in the current directory, and nothing in
 // FEH's argument can start a second command.
 TEST_F(Dispatch, FehRunsTheListingInTheCurrentDirectory) {
