@@ -103,7 +103,7 @@ void program_matches(std::string_view prefix, std::vector<std::string>& out) {
     if (!d) continue;
     while (const dirent* e = ::readdir(d)) {
       const std::string_view name = e->d_name;
-      if (name[0] == '.' || !ascii(name) || !typable(name) || !begins_with(name, prefix, true))
+      if (name[0] == '.' || !ascii(name) || !typable(name, {}) || !begins_with(name, prefix, true))
         continue;
       struct stat st;
       if (::fstatat(::dirfd(d), e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode) &&
