@@ -114,9 +114,10 @@ bool TerminalBackend::take_terminal() {
 
   // The alternate screen, no cursor, pastes marked; sixel images at the cursor, scrolling
   // as usual (the picture never reaches the last row, so nothing scrolls).
-  std::string enter_bytes = "\033[?1049h\033[?25l\033[?2004h";
+  // The terminal's title is kept on its stack, for the one the end of the run shows.
+  std::string enter_bytes = "\033[?1049h\033[?25l\033[?2004h\033[22;0t";
   // Giving back: end whatever string sequence a signal cut short, then undo each of them.
-  std::string leave_bytes = "\033\\\033[0m";
+  std::string leave_bytes = "\033\\\033[0m\033[23;0t";
   if (mode == Mode::sixel) {
     enter_bytes += "\033[?80l";
     leave_bytes += "\033[?80l";
@@ -236,6 +237,23 @@ void TerminalBackend::read_input(int timeout_ms) {
       }
     }
   }
+  // A paste that came alone into an empty queue (or behind another paste) is counted, so
+  // that the prompt can take it whole; anything else with it is taken as typed.
+  const std::size_t pasted = decoder_->take_pasted();
+  if (pasted > 0 && keys_.size() == before + pasted && before == paste_waiting_)
+    paste_waiting_ += pasted;
+}
+
+int TerminalBackend::take_key() {
+  const int code = keys_.front();
+  keys_.pop_front();
+  if (paste_waiting_ > 0) {
+    --paste_waiting_;
+    pasted_behind_ = paste_waiting_;
+  } else {
+    pasted_behind_ = 0;
+  }
+  return code;
 }
 
 void TerminalBackend::hang_up() {
@@ -296,6 +314,7 @@ bool TerminalBackend::poll_program_input(ProgramInput& in) {
 
 void TerminalBackend::unread(const std::vector<int>& codes) {
   keys_.insert(keys_.begin(), codes.begin(), codes.end());
+  paste_waiting_ = 0;  // keys put back in front: what follows is taken as typed
 }
 
 int TerminalBackend::wait_key() {
@@ -306,9 +325,7 @@ int TerminalBackend::wait_key() {
       // Typed ahead: show the picture now and then, not once per key.
       if (!hung_up_ && needs_present() && clock::now() >= next_present_)
         present();
-      const int code = keys_.front();
-      keys_.pop_front();
-      return code;
+      return take_key();
     }
     // Hung up or stopping: Escape again and again.
     if (hung_up_ || stop_requested()) return 27;
@@ -330,9 +347,7 @@ int TerminalBackend::poll_key() {
     tick();
   }
   if (keys_.empty()) return -1;
-  const int code = keys_.front();
-  keys_.pop_front();
-  return code;
+  return take_key();
 }
 
 void TerminalBackend::tick() {
@@ -387,7 +402,7 @@ void TerminalBackend::present() {
     height = s.framebuffer.height();
     // Scrolled back, the rows at the top are the scrollback's.
     view_rows(s.framebuffer, s.memory.scrollback, s.memory.view_back, s.memory.shadow,
-              s.memory.selection, view_pixels_, view_);
+              screen().memory.live_selection(), view_pixels_, view_);
   } else {
     // The cursor does not blink here: a blink would send a frame twice a second.
     draw_text_picture(s, true, text_pixels_);
@@ -409,6 +424,19 @@ void TerminalBackend::present() {
   }
   wake_.notify_one();
   next_present_ = clock::now() + frame_interval;
+}
+
+// The picture stays; the terminal's title says the run is over, and so does its last row
+// where the picture never reaches it (a kitty image may take every row).
+void TerminalBackend::run_ended() {
+  if (state_ != State::open || hung_up_) return;
+  const char* const message = "ZARVIK \u2014 press a key to close";
+  std::string bytes = std::string("\033]2;") + message + "\007";
+  if (painter_ && painter_->mode() != Mode::kitty) {
+    bytes += "\0337\033[" + std::to_string(size().rows) + ";1H\033[0;7m " + message +
+             " \033[0m\0338";
+  }
+  send(bytes);
 }
 
 void TerminalBackend::send(const std::string& bytes) {
