@@ -316,10 +316,12 @@ void drawtyped(std::int16_t* xx, std::int16_t* yy, const std::uint8_t* keys, std
   const int x0 = *xx - before;
   constexpr int right_edge = 640;
   const int band = static_cast<int>(12.0 * size) + 1;
-  bgi::setcolor(0);
-  for (int k = 0; k < band; ++k) bgi::line(x0, *yy + k, right_edge - 1, *yy + k);
-  platform::screen().memory.shadow.erase(x0, *yy, right_edge, *yy + band);
-  bgi::setcolor(static_cast<int>(clr));
+  if (x0 < right_edge) {  // past the edge there is nothing on the screen to clear
+    bgi::setcolor(0);
+    for (int k = 0; k < band; ++k) bgi::line(x0, *yy + k, right_edge - 1, *yy + k);
+    platform::screen().memory.shadow.erase(x0, *yy, right_edge, *yy + band);
+    bgi::setcolor(static_cast<int>(clr));
+  }
   if (behind < from) {
     static glyph::Syllable s;
     glyph::lay_out_syllable(keys + behind, from - behind, s);
