@@ -36,6 +36,7 @@ void start() {
   s.composition = platform::Composition::joined;
   platform::set_settings(s);
   fp = dos::fopen_memory(embedded_glyph_file, embedded_glyph_file_size);
+  bgi::setcolor(static_cast<int>(clr));  // as the shell draws, in the colour `clr` names
 }
 
 void stop() {
@@ -48,9 +49,9 @@ std::vector<std::uint8_t> picture() { return platform::screen().framebuffer.line
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > 120) return 0;
-  std::vector<std::uint8_t> keys(data, data + size);
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t length) {
+  if (length > 120) return 0;
+  std::vector<std::uint8_t> keys(data, data + length);
   // Keys only: a line feed, a carriage return or Escape never reaches a line of keys.
   for (std::uint8_t& k : keys)
     if (k == '\n' || k == '\r' || k == 27) k = ' ';
