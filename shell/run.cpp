@@ -15,13 +15,12 @@
 #include "glyph/globals.h"
 #include "shell/history.h"
 #include "shell/shell.h"
+#include "shell/version.h"
 
 extern const unsigned char embedded_glyph_file[];
 extern const unsigned long embedded_glyph_file_size;
 
 namespace {
-
-const char* const version = "ZARVIK 1.0";
 
 void print_help() {
   dos::printf("\n\n\nGENERAL COMMANDS\n");
@@ -55,7 +54,7 @@ int run_shell() {
   std::int16_t x, y;
 
   dos::clrscr();
-  dos::printf("%s Zarvikon\n", version);
+  dos::printf("%s Zarvikon\n", shell::version);
   dos::printf("Copyright (C) 2026 the ZARVIK developers. Free to use, share and change.\n");
   dos::printf("\n\n\n\n--------Press any key to continue or '?' to display General commands------\n");
   i = dos::getch();

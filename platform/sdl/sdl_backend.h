@@ -15,6 +15,7 @@
 #include "platform/backend/headless_backend.h"
 #include "platform/backend/scaled_picture.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/stop_waker.h"
 
 namespace platform::sdl {
 
@@ -46,6 +47,8 @@ class SdlBackend final : public Backend {
   enum class State { untried, open, failed, closed };
 
   bool open_window();               // open() without the report of a failure
+  int first_scale_halves() const;   // the window's first scale: the setting, or what fits
+  void fit_decorated_window(int halves);  // smaller when its frame would not fit the display
   void pump();                      // every waiting window event handled, keys queued
   void handle(const SDL_Event& e);
   bool needs_present() const;
@@ -69,6 +72,7 @@ class SdlBackend final : public Backend {
   State state_ = State::untried;
   std::string error_;         // why the window could not open
   SDL_Window* window_ = nullptr;
+  StopWaker stop_waker_;      // a stop wakes the wait for events
   KeyMapper mapper_;
   std::deque<int> keys_;      // codes read from events, not yet taken by the shell
   HeadlessBackend fallback_;  // text and keys when there is no window
