@@ -24,6 +24,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import legibility_score as score  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+DEFAULT_WORDS = os.path.join(HERE, "legibility-words.txt")
+DEFAULT_SENTENCES = os.path.join(HERE, "legibility-sentences.txt")
 SOURCE = os.path.dirname(HERE)
 FONT = "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf"
 MONO_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
@@ -51,7 +53,10 @@ SCALES = (1, 2, 3, 4)
 FILTERS = (("point", Image.NEAREST), ("bicubic", Image.BICUBIC))
 SIDES = ("ZARVIK", "Noto Sans Devanagari")
 CONSOLE_COLOUR = 7        # a command's output, as the console draws it
+CONSOLE_EDGE = 8          # ... and the edges of its Devanagari, a darker step
+EDGE_GREY = 128           # dark grey on black is half way from the paper to light grey
 OUTPUT_ROWS = {"vga": 16, "ega": 14}  # pixel rows of a console row
+OUTPUT_SCREEN_HEIGHT = {"vga": 480, "ega": 350}
 
 
 def fail(message):
@@ -90,6 +95,19 @@ def read_words(path):
         if len(w.split()) != 1:
             fail("%s: %r is more than one word" % (path, w))
     return [score.nfc(w) for w in words]
+
+
+def read_lines(path, zarvik_text, line_width):
+    """Lines of words as they stand in the file, one a line, each checked to fit the line."""
+    with open(path, encoding="utf-8") as f:
+        lines = [score.nfc(" ".join(line.split())) for line in f
+                 if line.strip() and not line.startswith("#")]
+    if not lines:
+        fail(path + ": no lines")
+    for line, keys in zip(lines, to_keys(zarvik_text, lines)):
+        if advance(keys) > line_width:
+            fail("%s: %r is wider than %d pixels on the shell's screen" % (path, line, line_width))
+    return lines
 
 
 def to_keys(zarvik_text, lines):
@@ -208,7 +226,17 @@ def shell_lines(build, glyph_file, lines, work, terminal=None):
 def output_lines(build, lines, adapter, work):
     """The lines as a command's output: a file of them, an empty line between two, shown by
     `cat` through the command processor, headless, on `adapter`; each line cut from the
-    screenshot as the console row it stands on, the console's colour ink on white."""
+    screenshot as the console row it stands on, the console's colour ink on white and its
+    edges grey. As many lines to a run as the screen holds without scrolling."""
+    cell = OUTPUT_ROWS[adapter]
+    per_run = (OUTPUT_SCREEN_HEIGHT[adapter] // cell - 4) // 2
+    rows = []
+    for start in range(0, len(lines), per_run):
+        rows += output_run(build, lines[start:start + per_run], adapter, work)
+    return rows
+
+
+def output_run(build, lines, adapter, work):
     drive = tempfile.mkdtemp(dir=work, prefix="output-%s-" % adapter)
     with open(os.path.join(drive, "W.TXT"), "w", encoding="utf-8") as f:
         f.write("".join(line + "\n\n" for line in lines))
@@ -223,7 +251,8 @@ def output_lines(build, lines, adapter, work):
     if screen.mode != "P":
         fail("the screenshot is not palette-indexed")
     cell = OUTPUT_ROWS[adapter]
-    ink = screen.point(lambda v: 0 if v == CONSOLE_COLOUR else 255).convert("L")
+    ink = screen.point(lambda v: 0 if v == CONSOLE_COLOUR else
+                       EDGE_GREY if v == CONSOLE_EDGE else 255).convert("L")
     rows = []
     for top in range(0, ink.height - cell + 1, cell):
         band = ink.crop((0, top, ink.width, top + cell))
@@ -684,7 +713,11 @@ def main():
     parser.add_argument("build", help="the build directory (zarvik, zarvik-text, glyphc)")
     parser.add_argument("--glyphs", default=os.path.join(SOURCE, "data", "glyphs.txt"),
                         help="the glyph source to measure (default data/glyphs.txt)")
-    parser.add_argument("--words", default=os.path.join(HERE, "legibility-words.txt"))
+    parser.add_argument("--words", default=DEFAULT_WORDS)
+    parser.add_argument("--lines", metavar="FILE",
+                        help="lines of words to read as they stand, one a line, instead of "
+                             "the words packed into lines (bench/legibility-sentences.txt: "
+                             "sentences no glyph work was tuned on)")
     parser.add_argument("--compare", metavar="PNG",
                         help="write the side-by-side picture of every letter instead")
     parser.add_argument("--output", action="store_true",
@@ -717,27 +750,42 @@ def main():
             compare_picture(build, os.path.abspath(args.glyphs), chart, args.compare, work,
                             max(1, args.zoom))
             return
-        words = read_words(args.words)
-        lines = pack_lines(words, os.path.join(build, "zarvik-text"))
+        zarvik_text = os.path.join(build, "zarvik-text")
+
+        def lines_of(line_width):
+            if args.lines:
+                return read_lines(args.lines, zarvik_text, line_width)
+            return pack_lines(read_words(args.words), zarvik_text, line_width)
+
+        lines = lines_of(LINE_WIDTH)
+        words = [w for line in lines for w in line.split()]
         if args.output:
+            # The words, and the sentences nothing was tuned on, unless a list was named.
+            lists = [("the words", lines)]
+            if not args.lines and args.words == DEFAULT_WORDS:
+                lists.append(("the sentences", read_lines(DEFAULT_SENTENCES, zarvik_text,
+                                                          LINE_WIDTH)))
             units = score.Units(text for text, _, _ in chart)
-            for adapter in OUTPUT_ROWS:
-                side_work = os.path.join(work, adapter)
-                os.makedirs(side_work, exist_ok=True)
-                drawn = [crop_ink(band, 0) for band in
-                         output_lines(build, [MEASURE_TEXT] + lines, adapter, side_work)]
-                height = ink_height(drawn[0])
-                size, font_height, font = font_for_height(height)
-                sides = {SIDES[0]: drawn[1:], SIDES[1]: [draw_text(font, line) for line in lines]}
-                readings = read_all(side_work, sides, args.jobs)
-                scored = score_all(lines, readings, units)
-                print("=== A command's output on %s (cat of the words through the command "
-                      "processor)\n" % adapter.upper())
-                report(lines, words, readings, scored,
-                       (SIDES[0], height, SIDES[1], font_height, size), chart, sys.stdout)
-                print()
-                if args.keep:
-                    write_readings(os.path.join(side_work, "readings.tsv"), lines, readings)
+            for name, measured in lists:
+                for adapter in OUTPUT_ROWS:
+                    side_work = tempfile.mkdtemp(dir=work, prefix=adapter + "-")
+                    drawn = [crop_ink(band, 0) for band in
+                             output_lines(build, [MEASURE_TEXT] + measured, adapter, side_work)]
+                    height = ink_height(drawn[0])
+                    size, font_height, font = font_for_height(height)
+                    sides = {SIDES[0]: drawn[1:],
+                             SIDES[1]: [draw_text(font, line) for line in measured]}
+                    readings = read_all(side_work, sides, args.jobs)
+                    scored = score_all(measured, readings, units)
+                    print("=== A command's output on %s (cat of %s through the command "
+                          "processor)\n" % (adapter.upper(), name))
+                    report(measured, [w for line in measured for w in line.split()], readings,
+                           scored, (SIDES[0], height, SIDES[1], font_height, size), chart,
+                           sys.stdout)
+                    print()
+                    if args.keep:
+                        write_readings(os.path.join(side_work, "readings.tsv"), measured,
+                                       readings)
             return
         terminal = None
         line_width = LINE_WIDTH
@@ -749,7 +797,7 @@ def main():
             if zoom > 1:
                 line_width = 640 // zoom - 2 * FULL_ADVANCE
             print("Terminal %dx%d: symbols zoomed %dx" % (terminal + (zoom,)))
-        lines = pack_lines(words, os.path.join(build, "zarvik-text"), line_width)
+        lines = lines_of(line_width)
         drawn = [crop_ink(band, 0) for band in
                  shell_lines(build, os.path.abspath(args.glyphs), [MEASURE_TEXT] + lines, work,
                              terminal)]

@@ -9,8 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <utility>
+
+#include "platform/backend/stop.h"
 
 namespace shell {
 
@@ -33,37 +38,74 @@ bool make_directories(const std::string& dir) {
   return true;
 }
 
-// The entries of a history file as it is now; nothing when there is none. A line that no
-// prompt could hold is left out.
-std::vector<std::string> read_entries(const std::string& path) {
-  std::vector<std::string> out;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return out;
+// A history file, opened without waiting (a FIFO put in its place would block the open
+// until somebody wrote to it) and only when it is a regular file.
+int open_regular(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) return -1;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return out;
+    errno = EINVAL;
+    return -1;
   }
-  std::string bytes;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  return fd;
+}
+
+// Reads the file backwards from `end`, a piece at a time, handing each byte to `take` from
+// the last to the first until it returns false. False when a read failed.
+bool read_backwards(int fd, off_t end, const std::function<bool(char)>& take) {
+  char buffer[65536];
+  while (end > 0) {
+    const std::size_t size = static_cast<std::size_t>(std::min<off_t>(end, sizeof buffer));
+    const ssize_t n = ::pread(fd, buffer, size, end - static_cast<off_t>(size));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (n != static_cast<ssize_t>(size)) return false;
+    end -= static_cast<off_t>(size);
+    for (std::size_t i = size; i-- > 0;)
+      if (!take(buffer[i])) return true;
   }
-  ::close(fd);
-  std::size_t from = 0;
-  while (from < bytes.size()) {
-    std::size_t end = bytes.find('\n', from);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(from, end - from);
+  return true;
+}
+
+// The newest `limit` entries of a history file; nothing when there is none. Only its end is
+// read, back to where the newest `limit` entries begin, so a huge file costs no more than
+// what is kept. A line that no prompt could hold is left out, and so is a last line without
+// its line feed: every entry is written with one, so that is what a write cut short left.
+std::vector<std::string> read_entries(const std::string& path) {
+  std::vector<std::string> newest_first;
+  const int fd = open_regular(path, O_RDONLY);
+  if (fd < 0) return newest_first;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return newest_first;
+  }
+  std::string line;  // backwards, the line whose end has been found
+  bool ended = false, too_long = false;
+  auto keep = [&] {
+    std::reverse(line.begin(), line.end());
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() <= longest_entry && history_worthy(line)) out.push_back(std::move(line));
-    from = end + 1;
-  }
-  if (out.size() > History::limit) out.erase(out.begin(), out.end() - History::limit);
-  return out;
+    if (!too_long && line.size() <= longest_entry && history_worthy(line))
+      newest_first.push_back(line);
+    line.clear();
+    too_long = false;
+    return newest_first.size() < History::limit;
+  };
+  const bool whole = read_backwards(fd, st.st_size, [&](char c) {
+    if (c == '\n') {
+      const bool more = !ended || keep();
+      ended = true;
+      return more;
+    }
+    if (!ended || too_long) return true;
+    if (line.size() > longest_entry + 1) too_long = true;
+    else line.push_back(c);
+    return true;
+  });
+  ::close(fd);
+  if (whole && ended && newest_first.size() < History::limit) keep();  // the file's first line
+  return {newest_first.rbegin(), newest_first.rend()};
 }
 
 bool write_all(int fd, const std::string& bytes) {
@@ -102,7 +144,8 @@ History::History(std::string path) : path_(std::move(path)) {
 }
 
 History::~History() {
-  if (appended_ > 0) under_lock([this] { return compact(); });
+  if (appended_ > 0 || !unwritten_.empty())
+    under_lock([this] { return (unwritten_.empty() || append()) && compact(); });
 }
 
 void History::add(std::string_view line) {
@@ -111,31 +154,45 @@ void History::add(std::string_view line) {
   entries_.emplace_back(line);
   if (entries_.size() > limit) entries_.erase(entries_.begin());
   if (path_.empty()) return;
-  const bool ok = under_lock([this] {
-    if (!append(entries_.back())) return false;
-    return ++appended_ % compact_every != 0 || compact();
+  unwritten_.emplace_back(line);
+  if (unwritten_.size() > limit) unwritten_.erase(unwritten_.begin());
+  const std::size_t before = appended_;
+  const bool ok = under_lock([&] {
+    if (!append()) return false;
+    return before / compact_every == appended_ / compact_every || compact();
   });
-  if (!ok && !said_failure_) {
-    said_failure_ = true;
+  if (ok || said_failure_) return;
+  said_failure_ = true;
+  if (lock_busy_)
+    std::fprintf(stderr, "zarvik: %s.lock is held by another program; the history is kept "
+                 "for this run and written once it is free\n", path_.c_str());
+  else
     std::fprintf(stderr, "zarvik: history not kept in %s: %s\n", path_.c_str(),
                  std::strerror(errno));
-  }
 }
 
 // Every change of the file is made holding the lock file beside it, so an append never
-// lands in a file that another shell is just replacing.
+// lands in a file that another shell is just replacing. Another shell holds it for an append
+// or a cut, a few milliseconds: a lock held longer than lock_wait (by something else), or a
+// stop asked for meanwhile, is not waited for, and the lines stay unwritten for the next try.
 bool History::under_lock(const std::function<bool()>& change) {
+  lock_busy_ = false;
   const std::size_t slash = path_.rfind('/');
   if (slash != std::string::npos && slash > 0 && !make_directories(path_.substr(0, slash)))
     return false;
-  const std::string lock_path = path_ + ".lock";
-  const int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int lock = open_regular(path_ + ".lock", O_RDWR | O_CREAT);
   if (lock < 0) return false;
-  while (::flock(lock, LOCK_EX) != 0) {
-    if (errno != EINTR) {
+  const auto give_up = std::chrono::steady_clock::now() + lock_wait;
+  while (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || platform::stop_requested() ||
+        std::chrono::steady_clock::now() >= give_up) {
+      lock_busy_ = errno == EWOULDBLOCK || errno == EINTR;
+      const int saved = errno;
       ::close(lock);
+      errno = saved;
       return false;
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   const bool ok = change();
   const int saved = errno;
@@ -144,15 +201,41 @@ bool History::under_lock(const std::function<bool()>& change) {
   return ok;
 }
 
-// One line at the end of the file, in one write.
-bool History::append(const std::string& line) {
-  const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+// The lines not yet in the file, at its end in one write. A write that fails part way (a
+// full disk) is taken back whole, so no half line is left to be joined to the next one; so
+// is a last line without its line feed that an earlier write cut short left.
+bool History::append() {
+  const int fd = open_regular(path_, O_RDWR | O_APPEND | O_CREAT);
   if (fd < 0) return false;
-  const bool ok = write_all(fd, line + '\n');
-  const int saved = errno;
-  const bool closed = ::close(fd) == 0;
-  errno = saved;
-  return ok && closed;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0;
+  off_t end = ok ? st.st_size : 0;
+  if (ok && end > 0) {
+    off_t last_line_feed = -1, at = end;
+    ok = read_backwards(fd, end, [&](char c) {
+      --at;
+      if (c != '\n') return true;
+      last_line_feed = at;
+      return false;
+    });
+    if (ok && last_line_feed + 1 != end) {
+      end = last_line_feed + 1;
+      ok = ::ftruncate(fd, end) == 0;
+    }
+  }
+  std::string bytes;
+  for (const std::string& line : unwritten_) bytes += line + '\n';
+  ok = ok && write_all(fd, bytes);
+  int saved = errno;
+  if (!ok && ::ftruncate(fd, end) != 0) saved = errno;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) {
+    errno = saved;
+    return false;
+  }
+  appended_ += unwritten_.size();
+  unwritten_.clear();
+  return true;
 }
 
 // The file cut back to its newest `limit` lines: written anew and renamed over the old one,

@@ -8,6 +8,7 @@
 // over it, under the same lock. So two shells that run lines or end at the same moment both
 // keep all of theirs, nobody ever reads half a file, and the file stays bounded (at most
 // `compact_every` lines over the limit for each shell running).
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -30,20 +31,26 @@ class History {
   History& operator=(const History&) = delete;
 
   // A submitted line: kept unless empty (spaces only) or the same as the newest entry, and
-  // added to the file at once. A failure to write is said once on standard error.
+  // added to the file at once, or with the next line when the file cannot take it now (its
+  // lock held, the disk full). A failure to write is said once on standard error.
   void add(std::string_view line);
 
   const std::vector<std::string>& entries() const { return entries_; }
   const std::string& path() const { return path_; }
 
  private:
+  static constexpr std::chrono::milliseconds lock_wait{500};
+
   bool under_lock(const std::function<bool()>& change);
-  bool append(const std::string& line);
+  bool append();
   bool compact();
 
   std::string path_;
   std::vector<std::string> entries_;
+  std::vector<std::string> unwritten_;  // added, not in the file yet (its lock was held, or
+                                        // the disk full): written at the next line or the end
   std::size_t appended_ = 0;  // lines this run has added to the file
+  bool lock_busy_ = false;    // the last try found the lock held
   bool said_failure_ = false;
 };
 

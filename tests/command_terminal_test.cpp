@@ -239,24 +239,25 @@ TEST_F(CommandTerminal, KeysReachTheCommandAsXtermSendsThemAndComeBackUnread) {
   struct Case {
     std::vector<int> keys;  // as getch gives them
     std::string bytes;
+    std::vector<int> back;  // what comes back unread: only text, Enter and Backspace
   } cases[] = {
-      {{'a', 'Z', '~'}, "aZ~"},
-      {{13}, "\r"},
-      {{8}, "\x7f"},
-      {{9}, "\t"},
-      {{27}, "\033"},
-      {{3}, "\x03"},
-      {{0, 72, 0, 80, 0, 77, 0, 75}, "\033[A\033[B\033[C\033[D"},
-      {{0, 71, 0, 79}, "\033[H\033[F"},
-      {{0, 73, 0, 81, 0, 82, 0, 83}, "\033[5~\033[6~\033[2~\033[3~"},
-      {{0, 59, 0, 62, 0, 63, 0, 68, 0, 133, 0, 134}, "\033OP\033OS\033[15~\033[21~\033[23~\033[24~"},
+      {{'a', 'Z', '~'}, "aZ~", {'a', 'Z', '~'}},
+      {{13}, "\r", {13}},
+      {{8}, "\x7f", {8}},
+      {{9}, "\t", {}},
+      {{27}, "\033", {}},
+      {{3}, "\x03", {}},
+      {{0, 72, 0, 80, 0, 77, 0, 75}, "\033[A\033[B\033[C\033[D", {}},
+      {{0, 71, 0, 79}, "\033[H\033[F", {}},
+      {{0, 73, 0, 81, 0, 82, 0, 83}, "\033[5~\033[6~\033[2~\033[3~", {}},
+      {{0, 59, 0, 62, 0, 63, 0, 68, 0, 133, 0, 134}, "\033OP\033OS\033[15~\033[21~\033[23~\033[24~", {}},
   };
   for (const Case& c : cases) {
     dos::CommandTerminal t;
     for (const int k : c.keys) t.key(k);
     const std::string sent = t.take_reply();
     EXPECT_EQ(sent, c.bytes);
-    EXPECT_EQ(dos::keys_from_terminal(sent), c.keys) << sent;
+    EXPECT_EQ(dos::keys_from_terminal(sent), c.back) << sent;
     t.finish();
   }
   // An extended key without a sequence sends nothing; what is no key's sequence comes back
@@ -268,7 +269,7 @@ TEST_F(CommandTerminal, KeysReachTheCommandAsXtermSendsThemAndComeBackUnread) {
   EXPECT_EQ(t.take_reply(), "");
   t.finish();
   EXPECT_EQ(dos::keys_from_terminal("a\033[99~b\033[1;5A\n\033["), (std::vector<int>{'a', 'b', 13}));
-  EXPECT_EQ(dos::keys_from_terminal("\033\033x"), (std::vector<int>{27, 27, 'x'}));
+  EXPECT_EQ(dos::keys_from_terminal("\033\033x"), (std::vector<int>{}));
 }
 
 // Devanagari takes the columns wcwidth gives it, so `ls` columns line up, and is drawn in

@@ -2,9 +2,18 @@
 // runs, also when two shells write it at the same moment.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <sstream>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -121,6 +130,117 @@ TEST(HistoryFile, AnUnwritablePlaceIsSaidOnceAndTheLinesStayForTheRun) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find("history not kept"), std::string::npos) << err;
   EXPECT_EQ(h.entries(), (std::vector<std::string>{"one", "two"}));
+}
+
+// Runs `work` in a child process; true when it ended by itself, with status 0, within
+// `seconds` (a child still waiting then is killed).
+bool ends_soon(const std::function<void()>& work, int seconds = 10) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    work();
+    ::_exit(0);
+  }
+  for (int waited_ms = 0; waited_ms < seconds * 1000; waited_ms += 10) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  return false;
+}
+
+// A FIFO where the file or its lock would be, or a lock that another program holds, never
+// keeps the shell from its prompt or its next line; a line that could not be written then
+// is written with the next one.
+TEST(HistoryFile, NeitherAFifoNorAHeldLockStopsTheShell) {
+  const std::string dir = testing_support::temp_dir("history");
+  ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  EXPECT_TRUE(ends_soon([&] { shell::History h(dir + "/fifo"); h.add("x"); }));
+  ASSERT_EQ(::mkfifo((dir + "/lock-is-fifo.lock").c_str(), 0600), 0);
+  EXPECT_TRUE(ends_soon([&] { shell::History h(dir + "/lock-is-fifo"); h.add("x"); }));
+
+  const std::string file = dir + "/history";
+  const int lock = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  EXPECT_TRUE(ends_soon([&] {
+    testing::internal::CaptureStderr();
+    shell::History h(file);
+    h.add("one");
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (h.entries() != std::vector<std::string>{"one"} || err.find("held") == std::string::npos)
+      ::_exit(1);
+    ::close(lock);  // the child's copy; the parent's still holds it
+  }));
+  ::close(lock);
+  EXPECT_TRUE(ends_soon([&] {
+    testing::internal::CaptureStderr();
+    const int held = ::open((file + ".lock").c_str(), O_RDWR);
+    if (::flock(held, LOCK_EX) != 0) ::_exit(1);
+    shell::History h(file);
+    h.add("one");
+    ::close(held);
+    h.add("two");
+    ::_exit(testing_support::read_file(file) == "one\ntwo\n" ? 0 : 1);
+  }));
+}
+
+// Only the end of a huge file is read: what is kept, not what is passed over.
+TEST(HistoryFile, OnlyTheEndOfAHugeFileIsRead) {
+  const std::string file = testing_support::temp_dir("history") + "/history";
+  std::string tail;
+  for (std::size_t i = 0; i < shell::History::limit + 200; ++i) tail += "line " + std::to_string(i) + "\n";
+  {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 64 << 20), 0);  // 64 MiB of a hole, then the lines
+    ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), 64 << 20), static_cast<ssize_t>(tail.size()));
+    ::close(fd);
+  }
+  auto bytes_read = [] {
+    std::istringstream io(testing_support::read_file("/proc/self/io"));
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+      if (key == "rchar:") return value;
+    return -1LL;
+  };
+  const long long before = bytes_read();
+  shell::History h(file);
+  const long long read = bytes_read() - before;
+  EXPECT_LT(read, 1 << 20);
+  ASSERT_EQ(h.entries().size(), shell::History::limit);
+  EXPECT_EQ(h.entries().front(), "line 200");
+  EXPECT_EQ(h.entries().back(), "line " + std::to_string(shell::History::limit + 199));
+}
+
+// A write cut short (here by a file size limit, as a full disk does) leaves no half line that
+// the next entry would join; nor is the half line an interrupted run left an entry.
+TEST(HistoryFile, AWriteCutShortLeavesNoHalfLine) {
+  const std::string file = testing_support::temp_dir("history") + "/history";
+  testing_support::write_file(file, "first\n");
+  EXPECT_TRUE(ends_soon([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small = {6 + 9, 6 + 9};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    testing::internal::CaptureStderr();
+    shell::History h(file);
+    h.add("echo hello-world");
+    ::_exit(h.entries().back() == "echo hello-world" ? 0 : 1);
+  }));
+  EXPECT_EQ(testing_support::read_file(file), "first\n");
+  {
+    shell::History h(file);
+    h.add("SAF");
+  }
+  EXPECT_EQ(testing_support::read_file(file), "first\nSAF\n");
+
+  testing_support::write_file(file, "first\necho hello-wor");
+  shell::History h(file);
+  EXPECT_EQ(h.entries(), std::vector<std::string>{"first"});
+  h.add("SAF");
+  EXPECT_EQ(testing_support::read_file(file), "first\nSAF\n");
 }
 
 TEST(HistoryDefault, FollowsXdgStateHomeThenHome) {

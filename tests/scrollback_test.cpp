@@ -156,6 +156,19 @@ TEST(TextShadow, SignsWithoutALetterGrowNothingWithoutEnd) {
   EXPECT_LE(bytes, 16u);
 }
 
+// The list of what is told is pruned now and then; before any scroll, or after one that
+// keeps everything (the lowest line row there is), that has nothing to overflow on.
+TEST(TextShadow, PrunesBeforeAnyScrollAndAfterOneThatKeepsEverything) {
+  for (const bool scroll_first : {false, true}) {
+    platform::TextShadow t;
+    if (scroll_first) t.scrolled(16, INT64_MIN + 1);
+    for (int i = 0; i < 5000; ++i) t.cells(8 * (i % 80), 16 * (i / 80), 8, 16, "a");
+    std::size_t items = 0;
+    for (const auto& [top, row] : t.rows()) items += row.size();
+    EXPECT_EQ(items, 5000u) << scroll_first;
+  }
+}
+
 TEST(ViewKeys, PageTheViewAndAnyOtherKeyBringsItHome) {
   testing_support::start_graphics();
   platform::Screen& s = platform::screen();

@@ -89,8 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"shifted digit", {down(SDLK_2, shift), text("@")}, {'@'}},
         KeyCase{"AltGr symbol", {down(SDLK_q, KMOD_RALT), text("@")}, {'@'}},
         KeyCase{"key repeat", {down(SDLK_b), text("b"), down(SDLK_b), text("b")}, {'b', 'b'}},
-        KeyCase{"not ASCII, no key", {down(SDLK_5, KMOD_RALT), text("\xE2\x82\xAC")}, {}},
-        KeyCase{"composed text", {text("\xC3\xA9"), text("a")}, {'a'}},
+        // Text with no key is the converter's mark, '?' (and the bell).
+        KeyCase{"not ASCII, no key", {down(SDLK_5, KMOD_RALT), text("\xE2\x82\xAC")}, {'?'}},
+        KeyCase{"composed text", {text("\xC3\xA9"), text("a")}, {'?', 'a'}},
         KeyCase{"keypad digit, Num Lock on", {down(SDLK_KP_7, num), text("7")}, {'7'}},
         // Control keys from key-down.
         KeyCase{"Enter", {down(SDLK_RETURN)}, {13}},
@@ -205,9 +206,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"InScript nukta", {down(0x915), text(ka), down(0x93C), text(nukta)}, {'Q'}},
         KeyCase{"nukta after a word", {text("\xE0\xA4\xAE\xE0\xA4\x95"), text(nukta)},
                 {'M', 'Q'}},
-        KeyCase{"nukta with no nukta letter", {text(ma), text(nukta)}, {'M'}},
-        KeyCase{"nukta alone", {text(nukta)}, {}},
-        KeyCase{"nukta after a Latin letter", {text("k"), text(nukta)}, {'k'}},
+        KeyCase{"nukta with no nukta letter", {text(ma), text(nukta)}, {'M', '?'}},
+        KeyCase{"nukta alone", {text(nukta)}, {'?'}},
+        KeyCase{"nukta after a Latin letter", {text("k"), text(nukta)}, {'k', '?'}},
         KeyCase{"vowel sign stays a key", {text(ka), text("\xE0\xA4\xBF")}, {'K', 'i'}},
         // Input methods: a press let through with a syllable pending waits for its commit.
         KeyCase{"IBus: space commits",
@@ -276,9 +277,11 @@ TEST(KeyMapping, NuktaAfterALetterAlreadyReadRubsItOut) {
   out.clear();  // the shell took it
   EXPECT_EQ(typed(mapper, {text(nukta)}, out), std::vector<int>({8, 'Q'}));
   out.clear();
-  // Anything typed between them keeps them apart.
+  // Anything typed between them keeps them apart: the nukta alone has no key, and is the
+  // converter's mark.
   EXPECT_EQ(typed(mapper, {text(ka), down(SDLK_RETURN), text(nukta)}, out),
-            std::vector<int>({'K', 13}));
+            std::vector<int>({'K', 13, '?'}));
+  EXPECT_EQ(mapper.unknown(), 1u);
 }
 
 // An input method that lets Enter or Escape through with a syllable pending and never
@@ -335,16 +338,34 @@ TEST(KeyMapping, TextOfAPressTakenByTheWindowIsDropped) {
             std::vector<int>({'K'}));
 }
 
-// A paste: Devanagari becomes its keys, ASCII stays, line ends become Enter, and what has
-// no key (another script, a control code that would end the line) is left out and counted.
+// A paste: Devanagari becomes its keys, ASCII stays, line ends become Enter, a letter with
+// no key (another script) is the converter's mark '?', counted for the bell, and a control
+// code that would end the line is left out and counted.
 TEST(KeyMapping, PasteTypesTheKeysThatDrawTheText) {
   platform::sdl::KeyMapper mapper;
   std::deque<int> out;
   const std::size_t dropped = mapper.paste(
       "\xE0\xA4\xAE\xE0\xA5\x87\xE0\xA4\xB0\xE0\xA4\xBE ls\r\nab\ncd\x1b\xCE\xB1\t", out);
-  const std::vector<int> keys = {'M', 'e', 'R', 'a', ' ', 'l', 's', 13, 'a', 'b', 13, 'c', 'd', 9};
+  const std::vector<int> keys = {'M', 'e', 'R', 'a', ' ', 'l', 's', 13, 'a', 'b', 13, 'c', 'd', '?', 9};
   EXPECT_EQ(std::vector<int>(out.begin(), out.end()), keys);
-  EXPECT_EQ(dropped, 2u);  // the Escape and the Greek alpha
+  EXPECT_EQ(dropped, 1u);  // the Escape
+  EXPECT_EQ(mapper.unknown(), 1u);  // the Greek alpha
+}
+
+// A letter with no key typed from a layout or committed by an input method, alone or inside
+// a word: the mark stands where it was, nothing of the word is lost, and it is counted.
+TEST(KeyMapping, ALetterWithNoKeyIsTheMarkWhereItWas) {
+  platform::sdl::KeyMapper mapper;
+  std::deque<int> out;
+  // कऌम committed as one piece, then ॐ typed alone.
+  EXPECT_EQ(typed(mapper, {text("\xE0\xA4\x95\xE0\xA4\x8C\xE0\xA4\xAE"), text("\xE0\xA5\x90")}, out),
+            std::vector<int>({'K', '?', 'M', '?'}));
+  EXPECT_EQ(mapper.unknown(), 2u);
+  // The candra e has a key now: कॅल्क is typed whole.
+  out.clear();
+  EXPECT_EQ(typed(mapper, {text("\xE0\xA4\x95\xE0\xA5\x85\xE0\xA4\xB2\xE0\xA5\x8D\xE0\xA4\x95")}, out),
+            std::vector<int>({'K', 142, 'L', 'h', 'K'}));
+  EXPECT_EQ(mapper.unknown(), 2u);
 }
 
 }  // namespace

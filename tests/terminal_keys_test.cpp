@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         Bytes{xterm, "\x1b[200~ab\r\ncd\x1b[201~", {'a', 'b', 13, 'c', 'd'}},
         Bytes{xterm, "\x1b[200~\x1b[A\x1b[201~x", {'x'}},
         Bytes{xterm, "\x1b[200~ab", {'a', 'b'}},  // the end mark never came
-        // Characters with no key are left out.
-        Bytes{xterm, "\xe2\x82\xac" "a", {'a'}},
+        // A character with no key is the converter's mark, '?'.
+        Bytes{xterm, "\xe2\x82\xac" "a", {'?', 'a'}},
         // Sequences that are no key are left out whole, with intermediate or private bytes
         // before any final (libtermkey alone crashes on them), typed or in a paste; the
         // keys around them stay. So do stray bytes that start no character.
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         Bytes{xterm, "\x1b[?A\x1b[>Pq", {'q'}}, Bytes{xterm, "\x1b[ R\x1b\x1b[#S", {}},
         Bytes{xterm, "\x1b[200~ab\x1b[1 Acd\x1b[/P\x1b[201~", {'a', 'b', 'c', 'd'}},
         Bytes{xterm, "\x1b[M !!z", {' ', '!', '!', 'z'}},
-        Bytes{xterm, "\xe2\x80\x9b A\x9b A\x9b\x31 A", {' ', 'A', ' ', 'A', '1', ' ', 'A'}},
+        Bytes{xterm, "\xe2\x80\x9b A\x9b A\x9b\x31 A", {'?', ' ', 'A', ' ', 'A', '1', ' ', 'A'}},
         Bytes{xterm, "\x1b[" + std::string(100, '1') + "Az", {'z'}},
         // A number past any key's, which libtermkey would read as a negative one and look
         // up from below its tables (a crash); one of a code point's 7 digits still passes.

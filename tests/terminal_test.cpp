@@ -162,6 +162,27 @@ TEST(TerminalRun, ASequenceThatIsNoKeyLosesNothing) {
   EXPECT_EQ(read_file(root + "/kept.txt"), "abcd");
 }
 
+TEST(TerminalRun, ALetterWithNoKeyIsTheMarkAndTheBell) {
+  // In LIKHO: कऌ typed, then a paste of “ऌ” and कॅल्क; each ऌ is the converter's '?', each
+  // rings the terminal's bell, the quotation marks are the chart's, the candra e its key.
+  const std::string root = testing_support::temp_dir("nokey");
+  PtyRun run(environment(root, {{"ZARVIK_TERMINAL", "symbols"}}), root);
+  ASSERT_TRUE(past_the_start(run, "\033[38;2;"));
+  open_likho(run);
+  std::size_t before_bell = run.output().size();
+  run.type("\xe0\xa4\x95\xe0\xa4\x8c");
+  EXPECT_TRUE(run.read_until("\a", before_bell, 3000)) << "no bell for a typed letter";
+  before_bell = run.output().size();
+  run.type("\x1b[200~ \xe2\x80\x9c\xe0\xa4\x8c\xe2\x80\x9d "
+           "\xe0\xa4\x95\xe0\xa5\x85\xe0\xa4\xb2\xe0\xa5\x8d\xe0\xa4\x95\x1b[201~");
+  EXPECT_TRUE(run.read_until("\a", before_bell, 3000)) << "no bell for a pasted letter";
+  escape(run);
+  escape(run);
+  end_normally(run);
+  EXPECT_EQ(run.wait_exit(), 0) << run.errors();
+  EXPECT_EQ(read_file(root + "/kept.txt"), "K? \"?\" K\x8eLhK");
+}
+
 TEST(TerminalRun, ACommandGetsTheKeysAndCtrlCStopsIt) {
   const std::string root = testing_support::temp_dir("command");
   PtyRun run(environment(root, {{"ZARVIK_TERMINAL", "symbols"}}), root);

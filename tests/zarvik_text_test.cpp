@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <random>
@@ -15,7 +16,10 @@
 #include "tests/support/graphics_fixture.h"
 #include "unicode/chart.h"
 #include "unicode/convert.h"
+#include "unicode/typed_text.h"
+#include "unicode/typographic.h"
 #include "unicode/utf8.h"
+#include "unicode/utf8_keys.h"
 
 namespace {
 
@@ -224,13 +228,58 @@ TEST(ZarvikText, WhatHasNoKeyBecomesACountedPlaceholder) {
       {"\xff\xe0\xa4 ", "??? ", 3},          // bytes that are not UTF-8, one each
       {utf8_encode(U"\uFE01क\uFE05द\uFE05"), "?K?D?", 3},  // selectors that name no key
       {utf8_encode(U"\uEF80\uEF8F"), "?\x8f", 1},  // private use of a byte that is a key
-      {utf8_encode(U"क\uFEFF"), "K?", 1},    // a byte order mark inside the text
   };
   for (const Case& c : cases) {
     const ztext::FromUnicode r = converter().from_unicode(c.in);
     EXPECT_EQ(r.keys, c.keys) << c.in;
     EXPECT_EQ(r.placeholders, c.count) << c.in;
   }
+}
+
+// Real Hindi as translators write it: typographic punctuation becomes the chart's ASCII and
+// the invisible characters vanish, nothing counted as having no key, the same in a file
+// converted, a stream ZHAP shows, a name, and text pasted or typed; keys back to Unicode
+// stay as they were.
+TEST(ZarvikText, TypographicPunctuationFoldsAndInvisibleCharactersGo) {
+  struct Case {
+    const char* what;
+    std::u32string in;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"double quotation marks", U"\u201C%1\u201D नामक", "\"%1\" NaMK"},
+      {"single quotation marks", U"\u2018कल\u2019 का", "'KL' Ka"},
+      {"an apostrophe inside a word", U"Linux\u2019s", "?????" "'?"},  // Latin has no keys
+      {"ellipsis", U"रुको\u2026", "RuKo..."},
+      {"em and en dash", U"१०\u2013२० \u2014 ठीक", "10-20 - wIK"},
+      {"bullet", U"\u2022 सूची", "* SUCI"},
+      {"no-break space", U"१०\u00A0MB", "10 ??"},
+      {"zero-width non-joiner", U"लाइब्रे\u200Cरी", "LayBhReRI"},
+      {"zero-width joiner", U"क्\u200Dष", "Kh\x82"},
+      {"zero-width space", U"घर\u200Bपर", "gRPR"},
+      {"byte-order mark at the start", U"\uFEFFक", "K"},
+      {"byte-order mark inside", U"क\uFEFFख", "Kk"},
+      {"joiners alone", U"\u200D\u200C\u200B", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string in = utf8_encode(c.in);
+    const ztext::FromUnicode r = converter().from_unicode(in);
+    EXPECT_EQ(r.keys, c.keys) << c.what;
+    const std::size_t latin = static_cast<std::size_t>(std::count(c.keys.begin(), c.keys.end(), '?'));
+    EXPECT_EQ(r.placeholders, latin) << c.what;
+    if (latin > 0) continue;  // Latin letters are typed and shown as themselves
+    EXPECT_EQ(platform::display_keys(in), c.keys) << c.what;
+    platform::Utf8Keys stream;
+    std::string shown;
+    for (const char b : in) stream.put(static_cast<unsigned char>(b), shown);
+    stream.finish(shown);
+    EXPECT_EQ(shown, c.keys) << c.what;
+    const platform::TypedKeys typed = platform::keys_from_text(in);
+    EXPECT_EQ(typed.keys, c.keys) << c.what;
+    EXPECT_EQ(typed.unknown + typed.dropped, 0u) << c.what;
+  }
+  // Keys never come back as what was folded.
+  EXPECT_EQ(converter().to_unicode("\"%1\" NaMK - * ... '"), utf8_encode(U"\"%1\" नामक - * ... '"));
 }
 
 TEST(ZarvikText, TableReaderRefusesWhatItCannotUse) {
@@ -378,8 +427,12 @@ ztext::FromUnicode reference_keys(std::string_view utf8, bool drop_unknown) {
     }
   }
   if (decoder.pending()) text.append(static_cast<std::size_t>(decoder.held_size()), bad);
-  if (!text.empty() && text[0] == 0xFEFF) text.erase(0, 1);
-  text = ztext::nfd_devanagari(text);
+  std::u32string folded;
+  for (const char32_t c : text) {
+    if (const char* ascii = ztext::typographic_fold(c)) folded.append(ascii, ascii + std::strlen(ascii));
+    else folded.push_back(c);
+  }
+  text = ztext::nfd_devanagari(folded);
   const auto mark = [](char32_t c) {
     return (c >= 0x0900 && c <= 0x0903) || (c >= 0x093A && c <= 0x094F && c != 0x093D) ||
            (c >= 0x0951 && c <= 0x0957) || c == 0x0962 || c == 0x0963 || (c >= 0xFE00 && c <= 0xFE0F);
@@ -450,7 +503,8 @@ TEST(ZarvikText, TrieConversionMatchesThePlainLongestMatch) {
   }
   for (const char32_t c : {U'\u0929', U'\u0958', U'\u095F', U'\u0934', U'\u093C', U'\u094D',
                            U'\u0951', U'\u0952', U'\u0953', U'\uFE00', U'\uFE01', U'\uFE02',
-                           U'\uFEFF', U'\u0900', U'\u097F', U'\u00E9', U'\U0001F600', U'\uEF90'})
+                           U'\uFEFF', U'\u0900', U'\u097F', U'\u00E9', U'\U0001F600', U'\uEF90',
+                           U'\u200C', U'\u200D', U'\u2026', U'\u201C', U'\u00A0'})
     pieces.push_back(utf8_encode(std::u32string(1, c)));
   for (const char* raw : {"a", " ", "\n", "?", "\xff", "\xe0\xa4", "\xc0\xaf", "\xed\xa0\x80", "\x80"})
     pieces.push_back(raw);

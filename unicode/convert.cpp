@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "unicode/typographic.h"
 #include "unicode/utf8.h"
 
 namespace ztext {
 namespace {
 
-constexpr char32_t virama = 0x094D, nukta = 0x093C, bom = 0xFEFF;
+constexpr char32_t virama = 0x094D, nukta = 0x093C;
 constexpr char32_t selector_first = 0xFE00, selector_last = 0xFE0F;
 constexpr char32_t devanagari_zero = 0x0966;  // ० ; ९ is U+096F
 constexpr char32_t not_utf8 = 0xFFFFFFFF;  // stands for one byte that is not UTF-8
@@ -53,26 +54,34 @@ bool same_syllable(char32_t prev, char32_t c) {
 
 }  // namespace
 
+std::size_t utf8_encode(char32_t c, char out[4]) {
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (c >> 6));
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (c >> 18));
+  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (c & 0x3F));
+  return 4;
+}
+
 std::string utf8_encode(std::u32string_view text) {
   std::string out;
   out.reserve(text.size() * 3);
-  for (const char32_t c : text) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
+  char bytes[4];
+  for (const char32_t c : text) out.append(bytes, utf8_encode(c, bytes));
   return out;
 }
 
@@ -259,8 +268,8 @@ struct Scratch {
 };
 
 // The text decoded and brought to the chart's form in `out`: a byte that is not UTF-8 is
-// not_utf8, a byte-order mark at the very start is dropped, the nukta letters are
-// decomposed and each run of classed marks is put in canonical order (what
+// not_utf8, typographic punctuation is folded and the invisible characters (the byte-order
+// mark among them) are dropped (typographic.h), the nukta letters are decomposed and each run of classed marks is put in canonical order (what
 // nfd_devanagari of the decoded text gives, in one pass and in place).
 void decode_decomposed(std::string_view s, std::u32string& out) {
   out.clear();
@@ -275,7 +284,10 @@ void decode_decomposed(std::string_view s, std::u32string& out) {
       case Step::character: ++i; break;
     }
     const char32_t c = decoder.code();
-    if (c == bom && out.empty() && i == 3) continue;  // a mark of the file, not text
+    if (const char* ascii = typographic_fold(c)) [[unlikely]] {
+      while (*ascii) out.push_back(static_cast<unsigned char>(*ascii++));
+      continue;
+    }
     if (c == 0x0929 || c == 0x0931 || c == 0x0934 || (c >= 0x0958 && c <= 0x095F)) {
       for (const Decomposition& d : nukta_letters)
         if (d.composed == c) {

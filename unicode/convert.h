@@ -11,7 +11,8 @@
 // U+FE01). They sit at the end of the syllable because right behind a consonant they
 // would break the shaping of the signs that follow it.
 //
-// Unicode to keys: the text is brought to the chart's form (normalisation of the
+// Unicode to keys: the text is brought to the chart's form (typographic punctuation folded
+// to ASCII and the invisible characters dropped, typographic.h; normalisation of the
 // Devanagari block) and the longest text of the chart at each place gives its keys.
 // Anything else becomes the placeholder key and is counted.
 #include <cstddef>
@@ -40,7 +41,7 @@ class Converter {
 
   std::string to_unicode(std::string_view keys) const;  // UTF-8 out
   // `drop_unknown`: what has no key is left out (still counted) instead of written as the
-  // placeholder, for text that is typed rather than stored.
+  // placeholder.
   FromUnicode from_unicode(std::string_view utf8, bool drop_unknown = false) const;
   // The same keys appended to `out`, giving the count of placeholders. Nothing is allocated
   // once `out` and this thread's scratch space have grown to the size of the text: the hot
@@ -83,6 +84,8 @@ const Converter& builtin_converter();
 
 // UTF-8 of code points (valid scalar values only).
 std::string utf8_encode(std::u32string_view text);
+// UTF-8 of one, into `out`; gives how many bytes (1 to 4). Allocates nothing.
+std::size_t utf8_encode(char32_t c, char out[4]);
 
 // Canonical decomposition and ordering of the Devanagari block (nukta letters into letter
 // and U+093C), and the composition back where Unicode's form C composes (U+0929, U+0931,

@@ -35,9 +35,7 @@ TypedKeys keys_from_text(std::string_view utf8) {
     }
     std::size_t end = i;
     while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80) ++end;
-    const ztext::FromUnicode run = converter.from_unicode(utf8.substr(i, end - i), true);
-    out.keys += run.keys;
-    out.dropped += run.placeholders;
+    out.unknown += converter.append_keys(utf8.substr(i, end - i), out.keys);
     i = end;
   }
   return out;

@@ -10,12 +10,15 @@ namespace platform {
 
 struct TypedKeys {
   std::string keys;         // key codes, to be typed one by one
-  std::size_t dropped = 0;  // characters with no key, and control codes other than Tab
+  std::size_t unknown = 0;  // characters with no key, each typed as the placeholder '?'
+  std::size_t dropped = 0;  // control codes other than Tab and the line ends, left out
 };
 
 // ASCII stays as it is; Devanagari becomes its keys; every line end (CR LF, LF or CR) becomes
-// Enter (13). What has no key is left out and counted, and so is every other control code,
-// because a pasted Escape or 0 would end or cut what is being typed.
+// Enter (13). A character with no key is typed as the converter writes it, the placeholder
+// '?', and counted, so that what was lost shows where it was (the caller rings the bell).
+// Every other control code is left out and counted, because a pasted Escape or 0 would end
+// or cut what is being typed.
 TypedKeys keys_from_text(std::string_view utf8);
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/program_input.h"
+
 namespace platform {
 
 class Backend {
@@ -29,6 +31,22 @@ class Backend {
   // the PC's keyboard buffer would have kept them.
   virtual void unread(const std::vector<int>& codes) { (void)codes; }
 
+  // While a command runs in the emulated terminal, what is typed, clicked and pasted goes to
+  // it as the terminal's input (program_input.h) instead of as key codes. False when this
+  // backend has key codes only; the command then gets those (poll_key). Keys queued before
+  // the start still come through poll_key first.
+  virtual bool begin_program_input() { return false; }
+  // Back to key codes; what was not polled by then is dropped.
+  virtual void end_program_input() {}
+  // The next input for the command, or false when none is waiting; never blocks.
+  virtual bool poll_program_input(ProgramInput& in) {
+    (void)in;
+    return false;
+  }
+  // The command asked for the mouse (xterm's 1000, 1002 or 1003): clicks and the wheel go
+  // to it, and only Shift with a drag selects.
+  virtual void set_program_mouse(bool wanted) { (void)wanted; }
+
   // Whether anything can see the picture before the run ends (a window's presents, a
   // terminal's frames, their scrollback views). Headless, only the screenshot at the end does.
   virtual bool shows_while_running() const { return true; }
@@ -36,6 +54,15 @@ class Backend {
   // A BEL reached the console in graphics mode (a refused key, or a command's output): the
   // window flashes; headless there is nothing to ring.
   virtual void bell() {}
+
+  // How many of the keys waiting behind the key last read came in the same paste as it: the
+  // prompt takes a paste whole or refuses it whole. 0 when that key was typed, or ended its
+  // paste.
+  virtual std::size_t pasted_behind() const { return 0; }
+
+  // The shell's run has ended and waits for its last key: the window says so in its title,
+  // a terminal on its title and below the picture. The picture stays as it is.
+  virtual void run_ended() {}
 
   // Console output in text mode; headless writes it to standard output byte for byte.
   virtual void text_output(const char* data, std::size_t size) = 0;

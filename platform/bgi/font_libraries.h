@@ -30,6 +30,14 @@ bool load_font_libraries(std::string& why);
   X(hb_buffer_set_language) \
   X(hb_buffer_set_script) \
   X(hb_font_destroy) \
+  X(hb_font_create_sub_font) \
+  X(hb_font_funcs_create) \
+  X(hb_font_funcs_destroy) \
+  X(hb_font_funcs_make_immutable) \
+  X(hb_font_funcs_set_glyph_h_advance_func) \
+  X(hb_font_get_glyph_h_advance) \
+  X(hb_font_get_parent) \
+  X(hb_font_set_funcs) \
   X(hb_ft_font_changed) \
   X(hb_ft_font_create_referenced) \
   X(hb_ft_font_set_load_flags) \
@@ -43,7 +51,7 @@ bool load_font_libraries(std::string& why);
   X(FT_Load_Glyph) \
   X(FT_New_Face) \
   X(FT_Render_Glyph) \
-  X(FT_Set_Pixel_Sizes)
+  X(FT_Set_Char_Size)
 
 #define ZARVIK_FONT_POINTER(name) extern decltype(&::name) zarvik_##name;
 ZARVIK_HARFBUZZ_FUNCTIONS(ZARVIK_FONT_POINTER)
@@ -61,6 +69,14 @@ ZARVIK_FREETYPE_FUNCTIONS(ZARVIK_FONT_POINTER)
 #define hb_buffer_set_language zarvik_hb_buffer_set_language
 #define hb_buffer_set_script zarvik_hb_buffer_set_script
 #define hb_font_destroy zarvik_hb_font_destroy
+#define hb_font_create_sub_font zarvik_hb_font_create_sub_font
+#define hb_font_funcs_create zarvik_hb_font_funcs_create
+#define hb_font_funcs_destroy zarvik_hb_font_funcs_destroy
+#define hb_font_funcs_make_immutable zarvik_hb_font_funcs_make_immutable
+#define hb_font_funcs_set_glyph_h_advance_func zarvik_hb_font_funcs_set_glyph_h_advance_func
+#define hb_font_get_glyph_h_advance zarvik_hb_font_get_glyph_h_advance
+#define hb_font_get_parent zarvik_hb_font_get_parent
+#define hb_font_set_funcs zarvik_hb_font_set_funcs
 #define hb_ft_font_changed zarvik_hb_ft_font_changed
 #define hb_ft_font_create_referenced zarvik_hb_ft_font_create_referenced
 #define hb_ft_font_set_load_flags zarvik_hb_ft_font_set_load_flags
@@ -72,5 +88,5 @@ ZARVIK_FREETYPE_FUNCTIONS(ZARVIK_FONT_POINTER)
 #define FT_Load_Glyph zarvik_FT_Load_Glyph
 #define FT_New_Face zarvik_FT_New_Face
 #define FT_Render_Glyph zarvik_FT_Render_Glyph
-#define FT_Set_Pixel_Sizes zarvik_FT_Set_Pixel_Sizes
+#define FT_Set_Char_Size zarvik_FT_Set_Char_Size
 #endif

@@ -67,7 +67,10 @@ void GraphicsCells::put(int column, int row, char32_t code) {
   if (x0 < 0 || x0 + 8 > fb_.width() || y0 < 0) return;
   const int last = std::min(geometry_.cell_height, fb_.height() - y0);
   for (int r = 0; r < last; ++r) std::memcpy(fb_.row(y0 + r) + x0, &spread[glyph[r]], 8);
-  if (shadow_) shadow_->cells(x0, y0, 8, geometry_.cell_height, ztext::utf8_encode(std::u32string_view(&code, 1)));
+  if (shadow_) {
+    char utf8[4];
+    shadow_->cells(x0, y0, 8, geometry_.cell_height, std::string_view(utf8, ztext::utf8_encode(code, utf8)));
+  }
 }
 
 void GraphicsCells::put_ascii(int column, int row, const char* text, std::size_t count) {
@@ -125,21 +128,27 @@ void GraphicsCells::put_cell(int column, int row, char32_t code, std::uint8_t in
     std::memcpy(fb_.row(y0 + r) + x0, &pixels, 8);
   }
   if (underlined) underline(column, row, 1, ink);
-  if (shadow_) shadow_->cells(x0, y0, 8, geometry_.cell_height, ztext::utf8_encode(std::u32string_view(&code, 1)));
+  if (shadow_) {
+    char utf8[4];
+    shadow_->cells(x0, y0, 8, geometry_.cell_height, std::string_view(utf8, ztext::utf8_encode(code, utf8)));
+  }
 }
 
 void GraphicsCells::put_devanagari_cells(int column, int row, int cells, std::u32string_view text,
                                          std::uint8_t ink, std::uint8_t paper, bool underlined) {
-  blank(column, row, cells, paper);
   const int x = column * 8, y = row * geometry_.cell_height;
   if (HindiFont* font = HindiFont::for_rows(geometry_.cell_height)) {
-    // Centred in its cells when it is narrower than they are.
-    const int room = cells * 8, natural = font->measure(text);
-    const int left = natural < room ? (room - natural) / 2 : 0;
-    font->draw(fb_, x + left, y, room - left, text, ink);
+    // The run's coverage, kept by the font whatever its colours, in ink on paper.
+    const int room = 8 * cells, width = std::min(room, fb_.width() - x);
+    const std::uint8_t* cover = cells > 0 && x >= 0 && y >= 0 ? font->coverage(text, cells) : nullptr;
+    const int last = cover ? std::min(geometry_.cell_height, fb_.height() - y) : 0;
+    for (int r = 0; r < last; ++r)
+      HindiFont::colour(cover + static_cast<std::size_t>(r) * room, width, ink, paper, fb_.row(y + r) + x);
   } else if (devanagari_drawer) {
+    blank(column, row, cells, paper);
     devanagari_drawer(x, y, geometry_.cell_height, text, true);
   } else {
+    blank(column, row, cells, paper);
     for (int i = 0; i < cells; ++i) put_cell(column + i, row, U'?', ink, paper, false);
   }
   if (underlined) underline(column, row, cells, ink);

@@ -217,9 +217,12 @@ void TextShadow::after_push() {
   // Kept only while it pays: when what is told of the rows kept, at the rate told per row
   // scrolled lately, would be more than the list may hold (much drawn on few rows, as at the
   // prompt), it is worked in at once, so that the list stays short.
+  // Before any scroll (keep_from_ still INT64_MIN) nothing is kept back, and the extent is
+  // not worked out: the subtraction would overflow.
   const std::int64_t scrolled = offset_ - pruned_offset_;
-  const std::int64_t extent = offset_ - keep_from_;
-  const double live = scrolled > 0 && keep_from_ != INT64_MIN
+  std::int64_t extent = 0;
+  const bool bounded = keep_from_ != INT64_MIN && !__builtin_sub_overflow(offset_, keep_from_, &extent);
+  const double live = scrolled > 0 && bounded
                           ? static_cast<double>(log_.size()) * static_cast<double>(extent) / static_cast<double>(scrolled)
                           : static_cast<double>(max_log);
   pruned_offset_ = offset_;

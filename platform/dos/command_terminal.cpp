@@ -1,6 +1,7 @@
 #include "platform/dos/command_terminal.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -11,7 +12,9 @@
 #include "platform/bgi/screen.h"
 #include "platform/dos/output_guard.h"
 #include "platform/dos/repeat_guard.h"
+#include "platform/dos/typed_input.h"
 #include "platform/dos/vterm_library.h"
+#include "unicode/typed_text.h"
 
 namespace dos {
 
@@ -62,6 +65,7 @@ struct CommandTerminal::State {
   std::uint64_t scrolls = 0;
   int fresh_rows = -1;    // the first row a whole-screen scroll just brought in, blank
   bool extended = false;  // a 0 came: the next key is a scan code
+  bool mouse = false;     // the command asked for mouse reports
   OutputGuard output_guard;
   RepeatGuard repeat_guard;
   std::string guarded;  // what the output guard let through of a write
@@ -74,10 +78,28 @@ struct CommandTerminal::State {
     const std::size_t size = guarded.size();
     for (std::size_t from = 0; from < size;) {
       const std::size_t at = repeat_guard.next(data, size, from);
-      vterm_input_write(vt, data + from, at - from);
+      feed(data + from, at - from);
       if (at == size) break;
-      vterm_input_write(vt, &RepeatGuard::cancel, 1);
+      feed(&RepeatGuard::cancel, 1);
       from = at + 1;
+    }
+  }
+  // A private mode's sequence can switch libvterm to its other screen, after which the
+  // cells of this one are out of reach: what is still to be drawn of them is drawn first.
+  void feed(const char* data, std::size_t size) {
+    for (std::size_t from = 0; from < size;) {
+      const void* escape = std::memchr(data + from, 0x1B, size - from);
+      std::size_t at = escape ? static_cast<std::size_t>(static_cast<const char*>(escape) - data) : size;
+      while (at < size && !(at + 2 < size && data[at + 1] == '[' && data[at + 2] == '?')) {
+        escape = at + 1 < size ? std::memchr(data + at + 1, 0x1B, size - at - 1) : nullptr;
+        at = escape ? static_cast<std::size_t>(static_cast<const char*>(escape) - data) : size;
+      }
+      if (at > from) vterm_input_write(vt, data + from, at - from);
+      if (at == size) break;
+      draw_damage();
+      const std::size_t mode_end = at + 3;
+      vterm_input_write(vt, data + at, mode_end - at);
+      from = mode_end;
     }
   }
 
@@ -114,30 +136,95 @@ struct CommandTerminal::State {
     return c;
   }
 
-  bool devanagari_cell(int row, int column) {
-    if (column < 0 || column >= columns) return false;
-    return devanagari(cell_at(row, column).chars[0]);
+  // --- Damage, drawn a row at a time ---------------------------------------------------
+  // libvterm tells of every cell it changes; drawing each at once drew a line's cells one by
+  // one, and a run of Devanagari again for each of its letters. What changed is only marked
+  // here, a span of columns a row, and drawn at the end of the write, or just before the row
+  // scrolls off the top into what the scrollback keeps; headless, where nothing keeps it, a
+  // row that scrolls off before the write ends is never drawn at all.
+  // The cells changed, a bit a column; only those are drawn again, since the picture that
+  // was there before the command (the shell's glyphs) lies under cells libvterm holds blank.
+  using Columns = std::bitset<128>;
+  static_assert(platform::text_columns <= 128);
+  std::vector<Columns> damaged;          // a row each
+  std::vector<VTermScreenCell> line;     // a row's cells, fetched to be drawn
+  int pushed = 0;                        // rows libvterm pushed off the top in this scroll
+
+  static Columns span(int from, int to) {
+    from = std::max(0, from);
+    to = std::min(to, 128);
+    if (from >= to) return {};
+    return (~Columns{} >> static_cast<std::size_t>(128 - (to - from))) << static_cast<std::size_t>(from);
+  }
+  void mark(int row, int from, int to) {
+    if (row >= 0 && row < rows) damaged[static_cast<std::size_t>(row)] |= span(from, std::min(to, columns));
+  }
+  void forget_damage() { std::fill(damaged.begin(), damaged.end(), Columns{}); }
+  // The cells of `src` moved to `dest`, with the pixels: what was still to be drawn there
+  // moves along. Rows that a scroll brings in are blank, and the scroll blanked them.
+  void move_damage(VTermRect dest, VTermRect src) {
+    const std::vector<Columns> before = damaged;
+    const int width = std::min(src.end_col - src.start_col, dest.end_col - dest.start_col);
+    const Columns moved = span(0, width), into = span(dest.start_col, dest.start_col + width);
+    for (int row = dest.start_row; row < dest.end_row; ++row) {
+      const int from = row - dest.start_row + src.start_row;
+      if (row < 0 || row >= rows || from < 0 || from >= rows) continue;
+      Columns& d = damaged[static_cast<std::size_t>(row)];
+      const Columns carried = ((before[static_cast<std::size_t>(from)] >> static_cast<std::size_t>(src.start_col)) & moved)
+                              << static_cast<std::size_t>(dest.start_col);
+      d = (d & ~into) | carried;
+    }
+    // What the move leaves behind keeps its marks: libvterm erases it and says so.
   }
 
-  // Draws the cells [from, to) of a row; a run of Devanagari that the span touches is drawn
-  // whole, since its letters shape together.
-  void draw_span(int row, int from, int to) {
-    if (devanagari_cell(row, from))
-      while (from > 0 && devanagari_cell(row, from - 1)) --from;
-    if (devanagari_cell(row, to - 1))
-      while (to < columns && devanagari_cell(row, to)) ++to;
+  // Draws the damage of `row`, whose cells are `cell`.
+  void draw_row(int row, const VTermScreenCell* cell) {
+    Columns& d = damaged[static_cast<std::size_t>(row)];
+    for (int from = 0; from < columns && d.any();) {
+      if (!d.test(static_cast<std::size_t>(from))) {
+        ++from;
+        continue;
+      }
+      int to = from + 1;
+      while (to < columns && d.test(static_cast<std::size_t>(to))) ++to;
+      d &= ~span(from, to);
+      draw_span(row, from, to, cell);
+      from = to;
+    }
+    d.reset();
+  }
+
+  void draw_damage() {
+    for (int row = 0; row < rows; ++row) {
+      if (damaged[static_cast<std::size_t>(row)].none()) continue;
+      for (int column = 0; column < columns; ++column)
+        line[static_cast<std::size_t>(column)] = cell_at(row, column);
+      draw_row(row, line.data());
+    }
+  }
+
+  // Draws the cells [from, to) of a row whose cells are `cell` (columns of them); a run of
+  // Devanagari that the span touches is drawn whole, since its letters shape together.
+  void draw_span(int row, int from, int to, const VTermScreenCell* cell) {
+    auto devanagari_at = [&](int column) {
+      return column >= 0 && column < columns && devanagari(cell[column].chars[0]);
+    };
+    if (devanagari_at(from))
+      while (from > 0 && devanagari_at(from - 1)) --from;
+    if (devanagari_at(to - 1))
+      while (to < columns && devanagari_at(to)) ++to;
     for (int column = from; column < to;) {
-      const VTermScreenCell c = cell_at(row, column);
+      const VTermScreenCell& c = cell[column];
       const Look l = look(c);
       if (c.chars[0] == 0xFFFFFFFFu) {  // the right half of a wide character
         ++column;
         continue;
       }
       if (devanagari(c.chars[0])) {
-        std::u32string text;
+        text.clear();
         int end = column;
         for (; end < columns; ++end) {
-          const VTermScreenCell d = cell_at(row, end);
+          const VTermScreenCell& d = cell[end];
           if (!devanagari(d.chars[0]) || !(look(d) == l)) break;
           for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && d.chars[k]; ++k) text += d.chars[k];
         }
@@ -149,7 +236,7 @@ struct CommandTerminal::State {
         // Blank cells (what an erase leaves) are filled a run at a time.
         int end = column + 1;
         for (; end < to; ++end) {
-          const VTermScreenCell d = cell_at(row, end);
+          const VTermScreenCell& d = cell[end];
           if ((d.chars[0] != 0 && d.chars[0] != ' ') || !(look(d) == l)) break;
         }
         cells.fill(column, row, end - column, l.paper);
@@ -162,6 +249,7 @@ struct CommandTerminal::State {
       column += c.width > 0 ? c.width : 1;
     }
   }
+  std::u32string text;  // of the run being drawn
 
   void hide_cursor() {
     if (!cursor_drawn) return;
@@ -210,13 +298,27 @@ struct CommandTerminal::State {
       if (c.chars[0] == 0 && l.paper == 0 && !l.underline) return 1;
     }
     for (int row = rect.start_row; row < rect.end_row; ++row)
-      s.draw_span(row, rect.start_col, rect.end_col);
+      s.mark(row, rect.start_col, rect.end_col);
     ++s.screen.changes;
+    return 1;
+  }
+
+  // A row about to scroll off the top into the scrollback: its damage is drawn now, while
+  // it is still on the screen. libvterm pushes the rows in order, from the top.
+  static int pushline(int count, const VTermScreenCell* cells, void* user) {
+    State& s = of(user);
+    const int row = s.pushed++;
+    if (!s.started || row >= s.rows || count < s.columns) return 1;
+    if (s.damaged[static_cast<std::size_t>(row)].any()) {
+      s.draw_row(row, cells);
+      ++s.screen.changes;
+    }
     return 1;
   }
 
   static int moverect(VTermRect dest, VTermRect src, void* user) {
     State& s = of(user);
+    s.pushed = 0;
     if (!s.started) return 1;
     s.touched = true;
     s.fresh_rows = -1;
@@ -229,12 +331,13 @@ struct CommandTerminal::State {
       for (int i = 0; i < shift; ++i) s.cells.scroll_up();
       s.scrolls += static_cast<std::uint64_t>(shift);
       s.fresh_rows = s.rows - shift;
-      ++s.screen.changes;
-      return 1;
     } else {
       s.cells.move(dest.start_col, dest.start_row, src.start_col, src.start_row,
                    src.end_col - src.start_col, src.end_row - src.start_row);
     }
+    s.move_damage(dest, src);
+    if (whole_screen_up)
+      for (int row = s.fresh_rows; row < s.rows; ++row) s.damaged[static_cast<std::size_t>(row)].reset();
     ++s.screen.changes;
     return 1;
   }
@@ -251,11 +354,15 @@ struct CommandTerminal::State {
   static int settermprop(VTermProp prop, VTermValue* value, void* user) {
     State& s = of(user);
     if (prop == VTERM_PROP_CURSORVISIBLE) s.cursor_visible = value->boolean != 0;
+    if (prop == VTERM_PROP_MOUSE) s.mouse = value->number != VTERM_PROP_MOUSE_NONE;
     s.fresh_rows = -1;
     if (prop == VTERM_PROP_ALTSCREEN && s.started && (value->boolean != 0) != s.alternate) {
       s.alternate = value->boolean != 0;
+      // The primary screen's damage was drawn before libvterm switched (feed()); what is
+      // marked now is the other screen's, and the picture given back holds the primary.
       if (s.alternate) s.keep_picture();
-      else s.restore_picture();  // over what libvterm redrew of its own primary screen
+      else s.restore_picture();  // over what libvterm marked of its own primary screen
+      s.forget_damage();
       ++s.screen.changes;
     }
     return 1;
@@ -294,10 +401,18 @@ CommandTerminal::CommandTerminal() : state_(std::make_unique<State>()) {
   vterm_output_set_callback(s.vt, &State::output, &s);
   s.vstate = vterm_obtain_state(s.vt);
   s.vscreen = vterm_obtain_screen(s.vt);
+  s.damaged.assign(static_cast<std::size_t>(s.rows), State::Columns{});
+  s.line.resize(static_cast<std::size_t>(s.columns));
+  // Rows that scroll off are drawn only where the scrollback keeps them (libvterm hands
+  // each one over first, which costs a look at every cell of it).
   static const VTermScreenCallbacks callbacks = {
       &State::damage, &State::moverect, &State::movecursor, &State::settermprop,
       &State::bell,   nullptr,          nullptr,            nullptr};
-  vterm_screen_set_callbacks(s.vscreen, &callbacks, &s);
+  static const VTermScreenCallbacks kept_callbacks = {
+      &State::damage, &State::moverect, &State::movecursor, &State::settermprop,
+      &State::bell,   nullptr,          &State::pushline,   nullptr};
+  const bool kept = s.screen.memory.scrollback.capacity() > 0;
+  vterm_screen_set_callbacks(s.vscreen, kept ? &kept_callbacks : &callbacks, &s);
   vterm_screen_set_damage_merge(s.vscreen, VTERM_DAMAGE_CELL);
   vterm_screen_enable_altscreen(s.vscreen, 1);
   vterm_screen_reset(s.vscreen, 1);
@@ -332,6 +447,7 @@ void CommandTerminal::write(const char* data, std::size_t size) {
   s.input(data, size);
   s.printing = false;
   vterm_screen_flush_damage(s.vscreen);
+  s.draw_damage();
   s.place_cursor();
 }
 
@@ -372,6 +488,16 @@ void CommandTerminal::key(int code) {
   s.reply.push_back(static_cast<char>(code));
 }
 
+void CommandTerminal::input(const platform::ProgramInput& in) {
+  // libvterm 0.1 reports the mouse whether or not it was asked to.
+  const bool mouse = in.kind == platform::ProgramInput::Kind::mouse_button ||
+                     in.kind == platform::ProgramInput::Kind::mouse_move;
+  if (mouse && !state_->mouse) return;
+  send_typed_input(state_->vt, in);
+}
+
+bool CommandTerminal::wants_mouse() const { return state_->mouse; }
+
 void CommandTerminal::answer_queries(bool answer) { state_->answering = answer; }
 
 std::string CommandTerminal::take_reply() {
@@ -396,6 +522,7 @@ int CommandTerminal::finish() {
     s.input(leave, sizeof leave - 1);
   }
   vterm_screen_flush_damage(s.vscreen);
+  s.draw_damage();
   s.started = false;
   platform::Teletype& tty = s.screen.graphics_tty;
   tty.set_cursor(std::min(s.cursor.col, s.columns - 1), s.cursor.row);
@@ -420,41 +547,54 @@ int CommandTerminal::finish() {
 namespace dos {
 
 std::vector<int> keys_from_terminal(const std::string& bytes) {
-  // xterm's sequences for the keys that key() sends, in normal and application cursor mode.
-  struct Sequence {
-    const char* bytes;
-    int scan_code;
-  };
-  static const Sequence sequences[] = {
-      {"[A", 72},   {"OA", 72},   {"[B", 80},   {"OB", 80},   {"[C", 77},   {"OC", 77},
-      {"[D", 75},   {"OD", 75},   {"[H", 71},   {"OH", 71},   {"[F", 79},   {"OF", 79},
-      {"[2~", 82},  {"[3~", 83},  {"[5~", 73},  {"[6~", 81},  {"OP", 59},   {"OQ", 60},
-      {"OR", 61},   {"OS", 62},   {"[15~", 63}, {"[17~", 64}, {"[18~", 65}, {"[19~", 66},
-      {"[20~", 67}, {"[21~", 68}, {"[23~", 133}, {"[24~", 134},
-  };
+  // Only text, Enter and Backspace come back; every other key (Escape, Tab, Ctrl and Alt
+  // with a letter, a key's sequence, a mouse report, a paste's marks) is left out, since
+  // at the prompt it would end or change the shell.
   std::vector<int> keys;
+  std::string text;  // characters, turned into their keys a run at a time
+  const auto end_text = [&] {
+    for (const char k : platform::keys_from_text(text).keys) keys.push_back(static_cast<unsigned char>(k));
+    text.clear();
+  };
+  const auto continuation = [&](std::size_t i) {
+    return i < bytes.size() && (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80;
+  };
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    const bool introducer = c == 0x1B && i + 1 < bytes.size() && (bytes[i + 1] == '[' || bytes[i + 1] == 'O');
-    if (!introducer) {
-      keys.push_back(c == '\n' || c == '\r' ? 13 : c == 0x7F ? 8 : c);
+    if (c == 0x1B) {
+      end_text();
+      if (i + 1 >= bytes.size()) break;
+      const char next = bytes[i + 1];
+      if (next == '[') {
+        // ESC [ parameters final; an old-style mouse report (ESC [ M) has three raw bytes more.
+        std::size_t end = i + 2;
+        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+        if (end == i + 2 && end < bytes.size() && bytes[end] == 'M') end += 3;
+        i = end;
+      } else if (next == 'O') {
+        i += 2;  // ESC O and one byte
+      } else if (next == 0x1B) {
+        // Escape typed before a key's sequence: the sequence is read on its own.
+      } else {
+        // Alt with a key: ESC and that key's character, whole.
+        ++i;
+        while (continuation(i + 1)) ++i;
+      }
       continue;
     }
-    // ESC [ parameters final, or ESC O and one byte.
-    std::size_t end = i + 2;
-    if (bytes[i + 1] == '[')
-      while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
-    if (end >= bytes.size()) break;  // cut off: no key
-    const std::string body = bytes.substr(i + 1, end - i);
-    for (const Sequence& s : sequences) {
-      if (body == s.bytes) {
-        keys.push_back(0);
-        keys.push_back(s.scan_code);
-        break;
-      }
+    if (c == '\r' || c == '\n') {
+      end_text();
+      keys.push_back(13);
+    } else if (c == 0x7F || c == 0x08) {
+      end_text();
+      keys.push_back(8);
+    } else if (c < 0x20) {
+      end_text();
+    } else {
+      text.push_back(static_cast<char>(c));
     }
-    i = end;
   }
+  end_text();
   return keys;
 }
 

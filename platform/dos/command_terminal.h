@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/program_input.h"
+
 namespace platform {
 class GraphicsCells;
 }
@@ -38,6 +40,11 @@ class CommandTerminal {
   // sends for it (arrows and function keys as xterm's sequences, Backspace as DEL) joins
   // the reply.
   void key(int code);
+  // What was typed, clicked or pasted, with its modifiers, as xterm sends it (typed_input.h);
+  // joins the reply like a key.
+  void input(const platform::ProgramInput& in);
+  // The command asked for mouse reports (xterm's 1000, 1002 or 1003).
+  bool wants_mouse() const;
   // Bytes for the command's side: typed keys and answers to its queries. Empties it.
   std::string take_reply();
   // Whether the queries in what the command prints get an answer (at first they do). One
@@ -62,10 +69,10 @@ class CommandTerminal {
   std::unique_ptr<State> state_;
 };
 
-// The keys that the bytes `key` made stand for, back as getch gives them: a line feed (as
-// the line discipline made of Enter) and CR as Enter, DEL as Backspace, a key's sequence as
-// 0 and its scan code; a sequence of no key is dropped, since a lone Escape would end the
-// shell.
+// What the command was typed and did not read, back as getch gives it for the prompt: text
+// (Devanagari as its keys), Enter (CR, or the line feed the line discipline made of it) and
+// Backspace (DEL or BS). Nothing else comes back: an Escape or any other key typed during
+// a command never ends or changes the shell.
 std::vector<int> keys_from_terminal(const std::string& bytes);
 
 }  // namespace dos

@@ -34,7 +34,7 @@ namespace dos {
 
 namespace {
 
-constexpr std::size_t longest_line = 123;  // the DOS command tail's limit
+constexpr std::size_t longest_line = line_room - 1;  // the line buffer, less its terminator
 constexpr int idle_poll_ms = 10;           // how often keys and the window are looked at
 constexpr int drain_idle_ms = 50;          // after the end: output still on its way
 constexpr auto drain_limit = std::chrono::milliseconds(500);
@@ -217,11 +217,14 @@ struct Output {
   }
 };
 
-// Keys typed while the command runs go to its terminal, as the emulated xterm sends them. On
-// the console outside graphics an extended key (0, scan code) has no bytes and is dropped.
-// Ctrl+C reaches a stopped process of the group too: it is continued to take the interrupt.
+// Keys typed while the command runs go to its terminal, as the emulated xterm sends them:
+// first the key codes queued before it started, then (with `program_input`) what the
+// backend gives as the terminal's input, with its modifiers, text as UTF-8 and the mouse.
+// On the console outside graphics an extended key (0, scan code) has no bytes and is
+// dropped. Ctrl+C reaches a stopped process of the group too: it is continued to take the
+// interrupt.
 void pass_keys(platform::Backend& b, int master, const Output& out, pid_t group,
-               bool& skip_scan_code) {
+               bool& skip_scan_code, bool program_input) {
   for (int k; (k = b.poll_key()) >= 0;) {
     if (k == 3) ::kill(-group, SIGCONT);
     if (out.terminal) {
@@ -233,6 +236,15 @@ void pass_keys(platform::Backend& b, int master, const Output& out, pid_t group,
     } else {
       send(master, std::string(1, static_cast<char>(k)));
     }
+  }
+  if (program_input && out.terminal) {
+    for (platform::ProgramInput in; b.poll_program_input(in);) {
+      if (in.kind == platform::ProgramInput::Kind::character && in.mods.ctrl &&
+          (in.character == 'c' || in.character == 'C'))
+        ::kill(-group, SIGCONT);
+      out.terminal->input(in);
+    }
+    b.set_program_mouse(out.terminal->wants_mouse());
   }
   out.answer(master);
 }
@@ -254,7 +266,12 @@ std::vector<int> unread_keys(int slave, bool emulated) {
   for (ssize_t n; (n = ::read(slave, buffer, sizeof buffer)) > 0;)
     bytes.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
   if (emulated) return keys_from_terminal(bytes);
-  for (const char c : bytes) keys.push_back(c == '\n' ? 13 : static_cast<unsigned char>(c));
+  // The console's own key codes, as typed: only text, Enter and Backspace come back here too.
+  for (const char ch : bytes) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '\n' || c == '\r') keys.push_back(13);
+    else if (c == 8 || c >= 0x20) keys.push_back(c == 0x7F ? 8 : c);
+  }
   return keys;
 }
 
@@ -361,6 +378,7 @@ int run_command(const char* line) {
   if (emulated) terminal = std::make_unique<CommandTerminal>();
   const Output out{terminal.get(), master};
   if (terminal && !headless) terminal->show_cursor(true);
+  const bool program_input = terminal && !headless && b.begin_program_input();
   bool terminal_open = true, skip_scan_code = false, stopping = false, interrupted = false;
   clock::time_point kill_at{};
   const int exit_fd = exit_descriptor(pid);
@@ -382,7 +400,7 @@ int run_command(const char* line) {
       ::kill(-pid, SIGCONT);
       interrupted = true;
     }
-    if (!headless && !stopping) pass_keys(b, master, out, pid, skip_scan_code);
+    if (!headless && !stopping) pass_keys(b, master, out, pid, skip_scan_code, program_input);
     // While output keeps coming it is read at once; otherwise the wait is for output, for
     // the end of the command, or for idle_poll_ms to look at keys and the window again.
     Read r = data_last_time && terminal_open ? read_output(master, out) : Read::nothing;
@@ -404,6 +422,11 @@ int run_command(const char* line) {
     while (others_in_group(pid) && clock::now() < kill_at)
       std::this_thread::sleep_for(std::chrono::milliseconds(idle_poll_ms));
     ::kill(-pid, SIGKILL);
+  }
+  if (program_input) {
+    // What was typed up to the end goes to the terminal's queue too, then comes back unread.
+    if (!stopping) pass_keys(b, master, out, pid, skip_scan_code, program_input);
+    b.end_program_input();
   }
   if (!stopping) b.unread(unread_keys(kept_slave, emulated));
   close_fd(kept_slave);  // now the terminal hangs up as soon as the command's side is gone

@@ -18,7 +18,12 @@ bool load_vterm(std::string& why);
 #define ZARVIK_VTERM_FUNCTIONS(X) \
   X(vterm_get_size) \
   X(vterm_input_write) \
+  X(vterm_keyboard_end_paste) \
   X(vterm_keyboard_key) \
+  X(vterm_keyboard_start_paste) \
+  X(vterm_keyboard_unichar) \
+  X(vterm_mouse_button) \
+  X(vterm_mouse_move) \
   X(vterm_new) \
   X(vterm_obtain_screen) \
   X(vterm_obtain_state) \
@@ -40,7 +45,12 @@ ZARVIK_VTERM_FUNCTIONS(ZARVIK_VTERM_POINTER)
 #ifndef ZARVIK_VTERM_LOADER
 #define vterm_get_size zarvik_vterm_get_size
 #define vterm_input_write zarvik_vterm_input_write
+#define vterm_keyboard_end_paste zarvik_vterm_keyboard_end_paste
 #define vterm_keyboard_key zarvik_vterm_keyboard_key
+#define vterm_keyboard_start_paste zarvik_vterm_keyboard_start_paste
+#define vterm_keyboard_unichar zarvik_vterm_keyboard_unichar
+#define vterm_mouse_button zarvik_vterm_mouse_button
+#define vterm_mouse_move zarvik_vterm_mouse_move
 #define vterm_new zarvik_vterm_new
 #define vterm_obtain_screen zarvik_vterm_obtain_screen
 #define vterm_obtain_state zarvik_vterm_obtain_state

@@ -36,6 +36,8 @@ namespace platform::sdl {
 namespace {
 
 const char* const window_title = "ZARVIK 1.0";
+// After Escape the picture stays as it was; the title says that the run is over.
+const char* const run_ended_title = "ZARVIK \u2014 press a key to close";
 constexpr int text_width = text_picture_width;
 constexpr int text_height = text_picture_height;
 constexpr std::uint64_t frame_ms = 16;  // presents at most about 60 times a second
@@ -263,15 +265,14 @@ int SdlBackend::wait_key() {
       if (state_ == State::open && needs_present() &&
           SDL_GetTicks64() - last_present_ >= frame_ms)
         present();
-      const int code = keys_.front();
-      keys_.pop_front();
-      return code;
+      return take_key();
     }
     // Closed or stopping: Escape again and again.
     if (state_ == State::closed || stop_requested()) return 27;
     // A "press any key" (no typing point): a press the input method keeps for a syllable
     // is the key, and that syllable is dropped, since nothing would ever show it.
     if (!typing_point().set && !mapper_.preedit().empty()) {
+      pasted_behind_ = 0;
       const int code = mapper_.take_preedit(SDL_GetTicks());
       forget_composition();
       dirty_ = true;
@@ -295,8 +296,18 @@ int SdlBackend::poll_key() {
   // (and the picture shown) at most once a frame, as tick does.
   if (keys_.empty()) tick();
   if (keys_.empty()) return -1;
+  return take_key();
+}
+
+int SdlBackend::take_key() {
   const int code = keys_.front();
   keys_.pop_front();
+  if (paste_waiting_ > 0) {
+    --paste_waiting_;
+    pasted_behind_ = paste_waiting_;
+  } else {
+    pasted_behind_ = 0;
+  }
   return code;
 }
 
@@ -327,11 +338,20 @@ void SdlBackend::pump() {
     notice_lost_display();
   }
   notice_lost_display();
+  if (state_ == State::open && program_input_) {
+    program_keys_.settle(program_queue_);
+    if (program_keys_.expire(SDL_GetTicks(), program_queue_)) {
+      forget_composition();  // its syllable is sent: the input method's copy goes
+      dirty_ = true;
+    }
+    return;
+  }
   if (state_ == State::open) mapper_.settle(keys_);
   if (state_ == State::open && mapper_.expire(SDL_GetTicks(), keys_)) {
     forget_composition();  // its syllable is typed: the input method's copy goes
     dirty_ = true;
   }
+  ring_for_unknown();
 }
 
 bool SdlBackend::notice_lost_display() {
@@ -343,6 +363,7 @@ bool SdlBackend::notice_lost_display() {
 }
 
 void SdlBackend::handle(const SDL_Event& e) {
+  if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) key_mods_ = e.key.keysym.mod;
   switch (e.type) {
     case SDL_KEYDOWN: {
       if (state_ != State::open) break;
@@ -356,8 +377,14 @@ void SdlBackend::handle(const SDL_Event& e) {
       // The V key is found by its place, so a Devanagari layout pastes too.
       if (latin_key(e.key.keysym) == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) &&
           (e.key.keysym.mod & KMOD_SHIFT) && !(e.key.keysym.mod & KMOD_ALT)) {
-        mapper_.taken(e.key);
+        if (program_input_) program_keys_.taken(e.key);
+        else mapper_.taken(e.key);
         paste(false);
+        break;
+      }
+      if (program_input_) {
+        program_keys_.translate(e, program_queue_);
+        typed_for_program();
         break;
       }
       const std::size_t before = keys_.size();
@@ -367,7 +394,10 @@ void SdlBackend::handle(const SDL_Event& e) {
     }
     case SDL_KEYUP:
     case SDL_TEXTINPUT:
-      if (state_ == State::open) {
+      if (state_ == State::open && program_input_) {
+        program_keys_.translate(e, program_queue_);
+        if (e.type == SDL_TEXTINPUT) typed_for_program();
+      } else if (state_ == State::open) {
         const std::size_t before = keys_.size();
         mapper_.translate(e, keys_);
         view_keys(before);
@@ -375,23 +405,25 @@ void SdlBackend::handle(const SDL_Event& e) {
       break;
     case SDL_TEXTEDITING:
       if (state_ == State::open) {
+        // Both keep the input method's syllable, whichever of them takes the typing now.
         mapper_.translate(e, keys_);
+        program_keys_.translate(e, program_queue_);
         dirty_ = true;  // the pre-edit is drawn anew
       }
       break;
     case SDL_MOUSEBUTTONDOWN:
+      if (state_ != State::open || program_mouse(e)) break;
       // The middle button pastes the X primary selection, as X programs do.
-      if (state_ == State::open && e.button.button == SDL_BUTTON_MIDDLE)
-        paste(true);
-      else if (state_ == State::open) select(e);
+      if (e.button.button == SDL_BUTTON_MIDDLE) paste(true);
+      else select(e);
       break;
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONUP:
-      if (state_ == State::open) select(e);
+      if (state_ == State::open && !program_mouse(e)) select(e);
       break;
     case SDL_MOUSEWHEEL:
-      // Three text rows a notch, as terminals scroll.
-      if (state_ == State::open && screen().graphics &&
+      // Three text rows a notch, as terminals scroll, unless the command takes the wheel.
+      if (state_ == State::open && !program_mouse(e) && screen().graphics &&
           move_view(e.wheel.y * 3 * screen().memory.scrollback.cell_height()))
         dirty_ = true;
       break;
@@ -400,7 +432,10 @@ void SdlBackend::handle(const SDL_Event& e) {
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) close_window();
-      else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) mapper_.reset();
+      else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        mapper_.reset();
+        key_mods_ = 0;
+      }
       else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                e.window.event == SDL_WINDOWEVENT_RESTORED)
@@ -409,6 +444,7 @@ void SdlBackend::handle(const SDL_Event& e) {
     default:
       break;
   }
+  ring_for_unknown();
 }
 
 bool SdlBackend::window_key(const SDL_Keysym& key) {
@@ -487,13 +523,154 @@ void SdlBackend::paste(bool primary) {
     text = utf8;
     SDL_free(utf8);
   }
-  if (const std::size_t dropped = mapper_.paste(text, keys_))
+  if (program_input_) {
+    // The command gets the text as it is (its line ends as Enter, bracketed when it asks).
+    ProgramInput in;
+    in.kind = ProgramInput::Kind::paste;
+    in.text = std::move(text);
+    program_queue_.push_back(std::move(in));
+    typed_for_program();
+    return;
+  }
+  // A paste into an empty queue (or behind another paste) is known as one: its keys are
+  // counted so that the prompt can take them whole. Behind typed keys it is typed keys.
+  const std::size_t before = keys_.size();
+  const bool counted = before == paste_waiting_;
+  const std::size_t dropped = mapper_.paste(text, keys_);
+  if (counted && keys_.size() > before) paste_waiting_ += keys_.size() - before;
+  if (dropped)
     std::fprintf(stderr, "zarvik: %zu pasted character%s with no key left out\n", dropped,
                  dropped == 1 ? "" : "s");
 }
 
+// A bar in white at the left of where the next glyph goes, as tall as a typed glyph: in the
+// window's pixels only, so the framebuffer and its screenshot stay the shell's picture.
+void SdlBackend::draw_cursor(const Placement& at, int width, int height, SDL_Surface* canvas) {
+  const TypingPoint& point = typing_point();
+  if (!point.set || width <= 0 || height <= 0) return;
+  const int tall = std::max(1, point.line_height * 6 / 7);
+  if (point.x < 0 || point.x >= width || point.y + tall <= 0 || point.y >= height) return;
+  SDL_Rect bar;
+  bar.x = at.x + point.x * at.width / width;
+  bar.y = at.y + std::max(0, point.y) * at.height / height;
+  bar.w = std::max(2, 2 * at.width / width);
+  bar.h = std::max(1, (std::min(height, point.y + tall) - std::max(0, point.y)) * at.height / height);
+  SDL_FillRect(canvas, &bar, SDL_MapRGB(canvas->format, 255, 255, 255));
+}
+
+void SdlBackend::run_ended() {
+  if (state_ == State::open) SDL_SetWindowTitle(window_, run_ended_title);
+}
+
+// A letter with no key that was typed, pasted or committed went in as '?': the bell says
+// so at once, and standard error how many.
+void SdlBackend::ring_for_unknown() {
+  const std::size_t now = mapper_.unknown();
+  if (now == unknown_rung_) return;
+  std::fprintf(stderr, "zarvik: %zu character%s with no key typed as '?'\n", now - unknown_rung_,
+               now - unknown_rung_ == 1 ? "" : "s");
+  unknown_rung_ = now;
+  bell();
+}
+
+bool SdlBackend::begin_program_input() {
+  if (state_ != State::open) return false;
+  program_input_ = true;
+  program_keys_.reset();
+  program_queue_.clear();
+  program_mouse_ = program_buttons_ = false;
+  mouse_row_ = mouse_column_ = -1;
+  return true;
+}
+
+void SdlBackend::end_program_input() {
+  program_input_ = program_mouse_ = program_buttons_ = false;
+  program_keys_.reset();
+  program_queue_.clear();
+}
+
+bool SdlBackend::poll_program_input(ProgramInput& in) {
+  if (program_queue_.empty()) tick();
+  if (program_queue_.empty()) return false;
+  in = std::move(program_queue_.front());
+  program_queue_.pop_front();
+  return true;
+}
+
+void SdlBackend::typed_for_program() {
+  if (screen().memory.view_back != 0 && move_view(-screen().memory.view_back)) dirty_ = true;
+}
+
+bool SdlBackend::program_cell(int wx, int wy, int& row, int& column) const {
+  const Screen& s = screen();
+  if (!s.graphics || s.framebuffer.width() <= 0) return false;
+  int w, h;
+  SDL_GetWindowSize(window_, &w, &h);
+  const Placement at = fit(w, h);
+  if (at.width <= 0 || at.height <= 0) return false;
+  const int px = (wx - at.x) * s.framebuffer.width() / at.width;
+  const int py = (wy - at.y) * s.framebuffer.height() / at.height;
+  const int cell_height = s.cells.cell_height();
+  if (px < 0 || py < 0 || cell_height <= 0) return false;
+  column = std::min(px / 8, s.cells.columns() - 1);
+  row = std::min(py / cell_height, s.cells.rows() - 1);
+  return px < s.framebuffer.width() && py < s.framebuffer.height();
+}
+
+bool SdlBackend::program_mouse(const SDL_Event& e) {
+  if (!program_input_) return false;
+  const std::uint16_t held = key_mods_;
+  const bool for_program = program_mouse_ && !(held & KMOD_SHIFT) && !selecting_ &&
+                           screen().memory.view_back == 0;
+  // A release or drag of a button the command got is its own, whatever is held now.
+  const bool drag_of_program = program_buttons_ && e.type != SDL_MOUSEBUTTONDOWN &&
+                               e.type != SDL_MOUSEWHEEL;
+  if (!for_program && !drag_of_program) return false;
+  ProgramInput in;
+  in.mods = {false, (held & KMOD_CTRL) != 0, (held & KMOD_LALT) != 0};
+  int x = 0, y = 0;
+  if (e.type == SDL_MOUSEWHEEL) SDL_GetMouseState(&x, &y);
+  else if (e.type == SDL_MOUSEMOTION) x = e.motion.x, y = e.motion.y;
+  else x = e.button.x, y = e.button.y;
+  if (!program_cell(x, y, in.row, in.column)) {
+    // Off the picture: a release still ends the drag, at the cell last reported.
+    if (e.type != SDL_MOUSEBUTTONUP || mouse_row_ < 0) return true;
+    in.row = mouse_row_;
+    in.column = mouse_column_;
+  }
+  switch (e.type) {
+    case SDL_MOUSEMOTION:
+      if (in.row == mouse_row_ && in.column == mouse_column_) return true;
+      in.kind = ProgramInput::Kind::mouse_move;
+      break;
+    case SDL_MOUSEWHEEL: {
+      const int notches = e.wheel.y;
+      in.kind = ProgramInput::Kind::mouse_button;
+      in.button = notches > 0 ? 4 : 5;
+      in.pressed = true;
+      for (int i = 0; i < (notches > 0 ? notches : -notches); ++i) program_queue_.push_back(in);
+      mouse_row_ = in.row;
+      mouse_column_ = in.column;
+      return true;
+    }
+    default:
+      if (e.button.button < SDL_BUTTON_LEFT || e.button.button > SDL_BUTTON_RIGHT) return true;
+      in.kind = ProgramInput::Kind::mouse_button;
+      in.button = e.button.button;  // SDL's 1, 2, 3 are xterm's left, middle, right
+      in.pressed = e.type == SDL_MOUSEBUTTONDOWN;
+      if (in.pressed) program_buttons_ = true;
+      else program_buttons_ = (SDL_GetMouseState(nullptr, nullptr) != 0);
+      break;
+  }
+  mouse_row_ = in.row;
+  mouse_column_ = in.column;
+  program_queue_.push_back(std::move(in));
+  return true;
+}
+
 void SdlBackend::unread(const std::vector<int>& codes) {
   keys_.insert(keys_.begin(), codes.begin(), codes.end());
+  paste_waiting_ = 0;  // keys put back in front: what follows is taken as typed
 }
 
 void SdlBackend::close_window() {
@@ -621,6 +798,7 @@ void SdlBackend::present() {
   draw_scaled(rows.data(), width, height, colours, at,
               {static_cast<std::uint32_t*>(canvas->pixels), canvas->pitch, canvas->w, canvas->h});
   if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
+  if (s.graphics && !preedit && s.memory.view_back == 0) draw_cursor(at, width, height, canvas);
   if (preedit) {
     const int w = s.framebuffer.width();
     for (int y = 0; y < height; ++y)

@@ -211,6 +211,7 @@ std::size_t KeyMapper::paste(std::string_view utf8, std::deque<int>& out) {
   const platform::TypedKeys typed = platform::keys_from_text(utf8);
   type(typed.keys, out);
   last_text_.clear();
+  unknown_ += typed.unknown;
   return typed.dropped;
 }
 
@@ -345,6 +346,7 @@ void KeyMapper::text(const SDL_TextInputEvent& event, std::deque<int>& out) {
     // The text of a press held behind the pre-edit (the space that commits it) waits too.
     const platform::TypedKeys typed = platform::keys_from_text(event.text);
     held_ += typed.keys;
+    unknown_ += typed.unknown;
     return;
   }
   // Text that no press of ours gave while presses are held is the input method's commit,
@@ -365,10 +367,10 @@ void KeyMapper::type_text(const char* utf8, std::deque<int>& out) {
   std::string text = utf8;
   // A sign sent on its own behind its letter (InScript's nukta key after क): where the
   // letter and the sign have one key together, the letter's keys are taken back.
-  if (typed.dropped > 0 && !last_text_.empty() && joins_letter_before(first_of_three(utf8))) {
+  if (typed.unknown > 0 && !last_text_.empty() && joins_letter_before(first_of_three(utf8))) {
     const std::string joined_text = last_text_ + utf8;
     platform::TypedKeys joined = platform::keys_from_text(joined_text);
-    if (joined.dropped < typed.dropped) {
+    if (joined.unknown < typed.unknown) {
       std::size_t back = last_keys_;
       // Those keys still waiting in the queue go; those the shell took are rubbed out.
       while (back > 0 && !out.empty()) {
@@ -387,9 +389,7 @@ void KeyMapper::type_text(const char* utf8, std::deque<int>& out) {
     last_text_ = text;
     last_keys_ = typed.keys.size();
   }
-  if (typed.dropped)
-    std::fprintf(stderr, "zarvik: %zu typed character%s with no key left out\n", typed.dropped,
-                 typed.dropped == 1 ? "" : "s");
+  unknown_ += typed.unknown;
 }
 
 void KeyMapper::release(std::deque<int>& out) {

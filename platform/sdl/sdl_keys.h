@@ -8,7 +8,8 @@
 // (the next event, sent right behind it) is dropped, and only that text.
 //
 // Text that is not ASCII (a Devanagari layout, an input method) becomes the keys that draw
-// it, as a paste does; the Devanagari digits are the digits. A nukta or sign that comes on
+// it, as a paste does; the Devanagari digits are the digits, and a letter with no key is the
+// placeholder '?' (counted, for the bell). A nukta or sign that comes on
 // its own right behind its letter joins it where the chart has the pair (क then ़ is क़).
 // Left Alt held with digits on the number pad gives that byte when Alt is released, as the
 // PC's BIOS does; AltGr (the right Alt) with a key types the letters that have no key of
@@ -51,8 +52,11 @@ class KeyMapper {
   void translate(const SDL_Event& event, std::deque<int>& out);
   // A key-down that the window took for itself (a paste, a break): its text is dropped.
   void taken(const SDL_KeyboardEvent& key);
-  // Pasted text, typed key by key; returns how many characters had no key.
+  // Pasted text, typed key by key; returns how many control characters were left out.
   std::size_t paste(std::string_view utf8, std::deque<int>& out);
+  // Characters typed, pasted or committed so far that have no key: each went in as the
+  // placeholder '?', which the window answers with the bell.
+  std::size_t unknown() const { return unknown_; }
   // The window lost the keyboard: a half-typed Alt number is forgotten.
   void reset() { alt_number_ = -1; }
 
@@ -84,6 +88,7 @@ class KeyMapper {
   void release(std::deque<int>& out);
 
   int alt_number_ = -1;        // keypad digits typed with left Alt held (mod 256), or -1
+  std::size_t unknown_ = 0;    // as unknown()
 
   // The text event that may follow the last key-down as that press's own text.
   bool own_text_expected_ = false;

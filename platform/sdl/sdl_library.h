@@ -27,6 +27,7 @@ bool load_sdl(std::string& why);
   X(SDL_GetClipboardText) \
   X(SDL_GetDisplayUsableBounds) \
   X(SDL_GetError) \
+  X(SDL_GetMouseState) \
   X(SDL_GetPrimarySelectionText) \
   X(SDL_GetTicks) \
   X(SDL_GetTicks64) \
@@ -47,6 +48,7 @@ bool load_sdl(std::string& why);
   X(SDL_SetPrimarySelectionText) \
   X(SDL_SetTextInputRect) \
   X(SDL_SetWindowIcon) \
+  X(SDL_SetWindowTitle) \
   X(SDL_SetWindowMinimumSize) \
   X(SDL_SetWindowPosition) \
   X(SDL_SetWindowSize) \
@@ -72,6 +74,7 @@ ZARVIK_SDL_FUNCTIONS(ZARVIK_SDL_POINTER)
 #define SDL_GetClipboardText zarvik_SDL_GetClipboardText
 #define SDL_GetDisplayUsableBounds zarvik_SDL_GetDisplayUsableBounds
 #define SDL_GetError zarvik_SDL_GetError
+#define SDL_GetMouseState zarvik_SDL_GetMouseState
 #define SDL_GetPrimarySelectionText zarvik_SDL_GetPrimarySelectionText
 #define SDL_GetTicks zarvik_SDL_GetTicks
 #define SDL_GetTicks64 zarvik_SDL_GetTicks64
@@ -92,6 +95,7 @@ ZARVIK_SDL_FUNCTIONS(ZARVIK_SDL_POINTER)
 #define SDL_SetPrimarySelectionText zarvik_SDL_SetPrimarySelectionText
 #define SDL_SetTextInputRect zarvik_SDL_SetTextInputRect
 #define SDL_SetWindowIcon zarvik_SDL_SetWindowIcon
+#define SDL_SetWindowTitle zarvik_SDL_SetWindowTitle
 #define SDL_SetWindowMinimumSize zarvik_SDL_SetWindowMinimumSize
 #define SDL_SetWindowPosition zarvik_SDL_SetWindowPosition
 #define SDL_SetWindowSize zarvik_SDL_SetWindowSize

@@ -245,14 +245,24 @@ void TerminalBackend::hang_up() {
 }
 
 void TerminalBackend::report_dropped() {
-  const std::size_t now = decoder_->dropped();
-  if (now == dropped_) return;
-  const std::size_t count = now - dropped_;
-  dropped_ = now;
   // Standard error on the same terminal would be written over the picture.
-  if (!::isatty(2))
-    std::fprintf(stderr, "zarvik: %zu typed or pasted character%s with no key left out\n", count,
-                 count == 1 ? "" : "s");
+  const bool to_stderr = !::isatty(2);
+  if (const std::size_t now = decoder_->dropped(); now != dropped_) {
+    const std::size_t count = now - dropped_;
+    dropped_ = now;
+    if (to_stderr)
+      std::fprintf(stderr, "zarvik: %zu typed or pasted character%s with no key left out\n",
+                   count, count == 1 ? "" : "s");
+  }
+  // A letter with no key went in as '?': the bell says so at once.
+  if (const std::size_t now = decoder_->unknown(); now != unknown_) {
+    const std::size_t count = now - unknown_;
+    unknown_ = now;
+    if (to_stderr)
+      std::fprintf(stderr, "zarvik: %zu character%s with no key typed as '?'\n", count,
+                   count == 1 ? "" : "s");
+    bell();
+  }
 }
 
 // The terminal's own bell, audible or a flash as its user has it.

@@ -79,7 +79,8 @@ class TerminalBackend final : public Backend {
   std::unique_ptr<TextPainter> text_painter_;  // the screen's text
   std::deque<int> keys_;
   std::atomic<bool> hung_up_{false};     // the terminal went away: keys read as Escape
-  std::size_t dropped_ = 0;              // characters without a key, already reported
+  std::size_t dropped_ = 0;              // control characters left out, already reported
+  std::size_t unknown_ = 0;              // letters with no key typed as '?', already rung for
   clock::time_point last_input_{};        // when bytes last came (a sequence's wait)
   clock::time_point last_look_{};         // when the input was last looked at
   clock::time_point next_present_{};      // no frame before this while output flows

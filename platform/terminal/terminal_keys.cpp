@@ -200,6 +200,7 @@ void KeyDecoder::end_text(std::deque<int>& out) {
   const TypedKeys typed = keys_from_text(text_);
   for (const char c : typed.keys) out.push_back(static_cast<unsigned char>(c));
   dropped_ += typed.dropped;
+  unknown_ += typed.unknown;
   text_.clear();
 }
 

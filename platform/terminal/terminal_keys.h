@@ -32,8 +32,10 @@ class KeyDecoder {
   bool pending() const;
   // How long a sequence may take to arrive whole (termkey's wait time).
   std::chrono::milliseconds wait() const;
-  // Characters typed or pasted that have no key, left out so far.
+  // Control characters typed or pasted that are no key, left out so far.
   std::size_t dropped() const { return dropped_; }
+  // Letters typed or pasted that have no key, each typed as the placeholder '?', so far.
+  std::size_t unknown() const { return unknown_; }
 
  private:
   // Passes what libtermkey can take safely on to it (see screen_byte), then decodes.
@@ -45,7 +47,7 @@ class KeyDecoder {
   TermKey* tk_;
   bool pasting_ = false;  // between the marks of a bracketed paste
   std::string text_;      // characters not yet turned into keys (UTF-8)
-  std::size_t dropped_ = 0;
+  std::size_t dropped_ = 0, unknown_ = 0;
   // Bytes held back from libtermkey until it is known what they are: up to two ESCs, then
   // the rest of a control sequence (`in_csi_`; `csi_bad_` once it holds a byte that no key
   // has there) or a UTF-8 character with `continuation_` bytes still to come.

@@ -6,16 +6,43 @@
 //
 // Input: one byte choosing the adapter, where the stream is cut into two writes and
 // whether keys come between them; then the bytes the command prints.
+#include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/bgi/screen.h"
 #include "platform/dos/command_terminal.h"
+#include "platform/dos/vterm_library.h"
 #include "tests/fuzz/fuzz_support.h"
 
+// libvterm is loaded at once, so its coverage counts from the first input; when the fuzz
+// test names the sanitizer build of it (ZARVIK_FUZZ_VTERM), that must be the one loaded.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_support::quiet_stdout();
+  std::string why;
+  if (!dos::load_vterm(why)) {
+    std::fprintf(stderr, "command_terminal_fuzz: %s\n", why.c_str());
+    std::abort();
+  }
+  if (const char* wanted = std::getenv("ZARVIK_FUZZ_VTERM")) {
+    Dl_info info = {};
+    char real_wanted[PATH_MAX], real_loaded[PATH_MAX];
+    if (!::dladdr(reinterpret_cast<void*>(::zarvik_vterm_new), &info) || !info.dli_fname ||
+        !::realpath(wanted, real_wanted) || !::realpath(info.dli_fname, real_loaded) ||
+        std::strcmp(real_wanted, real_loaded) != 0) {
+      std::fprintf(stderr, "command_terminal_fuzz: libvterm is %s, not %s\n",
+                   info.dli_fname ? info.dli_fname : "(unknown)", wanted);
+      std::abort();
+    }
+  }
   return 0;
 }
 
@@ -40,7 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
         terminal.key(code);
     }
     terminal.write(bytes + cut, n - cut);
-    for (const int k : dos::keys_from_terminal(terminal.take_reply()))
+    // Without keys typed, what the terminal sends is answers only, and none of them may
+    // read as a key.
+    const std::vector<int> keys = dos::keys_from_terminal(terminal.take_reply());
+    if (!(head & 2) && !keys.empty()) std::abort();
+    for (const int k : keys)
       if (k < 0 || k > 255) std::abort();
     result = terminal.finish();
   }
