@@ -36,6 +36,8 @@ void print_usage(const char* name) {
       "  ZARVIK_ADAPTER        vga (640x480, the default) or ega (640x350)\n"
       "  ZARVIK_SCALE          the window's first scale, 1 to 16 in steps of 0.5; unset:\n"
       "                        the largest whole or half scale that fits the display\n"
+      "  ZARVIK_COMPOSITION    seed (one glyph a key) or joined (syllables as print sets\n"
+      "                        them)\n"
       "  ZARVIK_SCREENSHOT     a PNG the last picture is written to when graphics end\n"
       "  ZARVIK_DRIVE_A ... ZARVIK_DRIVE_Z\n"
       "                        the host directory that is that drive's root (C: is\n"
