@@ -203,7 +203,7 @@ bool SdlBackend::open_window() {
   }
   SDL_SetWindowMinimumSize(window_, shown_width, shown_height);
   if (settings().scale_halves == 0) fit_decorated_window(halves);
-  stop_waker_.start();
+  stop_waker_.start([] { return !display_lost.load(); });
   set_window_icon(window_);
   SDL_StartTextInput();
   x11_window_ = watch_display(window_);

@@ -12,7 +12,7 @@
 
 namespace platform::sdl {
 
-bool StopWaker::start() {
+bool StopWaker::start(bool (*display_there)()) {
   if (thread_.joinable() || stop_descriptor() < 0) return false;
   const Uint32 type = SDL_RegisterEvents(1);
   if (type == static_cast<Uint32>(-1)) return false;
@@ -23,7 +23,7 @@ bool StopWaker::start() {
   sigemptyset(&stops);
   for (int s : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&stops, s);
   ::pthread_sigmask(SIG_BLOCK, &stops, &before);
-  thread_ = std::thread(&StopWaker::watch, this, type);
+  thread_ = std::thread(&StopWaker::watch, this, type, display_there);
   ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return true;
 }
@@ -47,7 +47,7 @@ void StopWaker::abandon() {
 
 // The stop's descriptor stays readable (the shell's other waits look at it too), so the
 // thread pushes one event and is done.
-void StopWaker::watch(unsigned event_type) {
+void StopWaker::watch(unsigned event_type, bool (*display_there)()) {
   pollfd fds[2] = {{stop_descriptor(), POLLIN, 0}, {quit_[0], POLLIN, 0}};
   for (;;) {
     const int n = ::poll(fds, 2, -1);
@@ -55,6 +55,7 @@ void StopWaker::watch(unsigned event_type) {
     if (n < 0 || fds[1].revents != 0) return;
     if (fds[0].revents != 0) break;
   }
+  if (!display_there()) return;  // a lost display stops the run itself, awake
   SDL_Event e{};
   e.type = event_type;
   SDL_PushEvent(&e);

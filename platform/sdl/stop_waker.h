@@ -15,8 +15,10 @@ class StopWaker {
   StopWaker& operator=(const StopWaker&) = delete;
 
   // Starts the thread, once SDL's events are up; false (nothing started) when the stop has
-  // no descriptor or no event type is left.
-  bool start();
+  // no descriptor or no event type is left. At the stop the event is pushed only while
+  // `display_there` says so: SDL sends it to the display over a connection of its own, and
+  // on one that is gone Xlib would end the process from this thread.
+  bool start(bool (*display_there)());
   // Ends the thread; before SDL_Quit.
   void stop();
   // Lets the thread be, for a process that ends without closing SDL (its display is gone,
@@ -24,7 +26,7 @@ class StopWaker {
   void abandon();
 
  private:
-  void watch(unsigned event_type);
+  void watch(unsigned event_type, bool (*display_there)());
   std::thread thread_;
   int quit_[2] = {-1, -1};  // the thread's own end: written by stop()
 };
