@@ -40,6 +40,7 @@ bool load_sdl(std::string& why);
   X(SDL_LockSurface) \
   X(SDL_MapRGB) \
   X(SDL_PollEvent) \
+  X(SDL_PumpEvents) \
   X(SDL_PushEvent) \
   X(SDL_Quit) \
   X(SDL_RegisterEvents) \
@@ -87,6 +88,7 @@ ZARVIK_SDL_FUNCTIONS(ZARVIK_SDL_POINTER)
 #define SDL_LockSurface zarvik_SDL_LockSurface
 #define SDL_MapRGB zarvik_SDL_MapRGB
 #define SDL_PollEvent zarvik_SDL_PollEvent
+#define SDL_PumpEvents zarvik_SDL_PumpEvents
 #define SDL_PushEvent zarvik_SDL_PushEvent
 #define SDL_Quit zarvik_SDL_Quit
 #define SDL_RegisterEvents zarvik_SDL_RegisterEvents
