@@ -8,10 +8,13 @@
 started_pids=()
 work=$(mktemp -d)
 
+# Only processes still running as this shell's jobs are ended: the id of one already waited
+# for may belong to another program by now (another test's shell, on a busy machine).
 xvfb_cleanup() {
-  local p
-  for p in "${started_pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${started_pids[@]}"; do wait "$p" 2>/dev/null; done
+  local p live
+  live=" $(jobs -p | tr '\n' ' ') "
+  for p in "${started_pids[@]}"; do [[ $live == *" $p "* ]] && kill "$p" 2>/dev/null; done
+  for p in "${started_pids[@]}"; do [[ $live == *" $p "* ]] && wait "$p" 2>/dev/null; done
   rm -rf "$work"
 }
 trap xvfb_cleanup EXIT
