@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# ZHAP of a 10 MiB text file in tmux (160x50), with the terminal backend (symbols, as chafa
-# detects there) against the headless backend in the same pane (raw, so that its keys are
+# ZHAP of a 10 MiB text file in tmux (160x50), with the terminal backend (text, as is chosen
+# where the terminal shows no pictures) against the headless backend in the same pane (raw, so that its keys are
 # bytes as they are typed). The time runs from the Enter of the command to the file that a
 # command typed ahead behind it writes once ZHAP is done. Best of 3.
 # usage: bench/terminal_tmux.sh [BUILD_DIR] [MIB]

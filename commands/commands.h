@@ -2,10 +2,12 @@
 // The command interpreter: a submitted line split into words, run as a built-in command
 // or handed to the command processor.
 #include <cstdint>
+
+#include "platform/dos/system.h"
 #include <string_view>
 #include <vector>
 
-// Runs one submitted line. `txt` is the caller's 200-byte line buffer; it may be reused to
+// Runs one submitted line. `txt` is the caller's line buffer (cmd::line_room bytes); it may be reused to
 // build the command line handed to the command processor.
 void execommand(std::int16_t* x, std::int16_t* y, char* txt);
 
@@ -15,15 +17,16 @@ void drawfail(std::int16_t x, std::int16_t y);
 
 namespace cmd {
 
-inline constexpr int line_room = 200;  // the prompt loop's line buffer
-// A 200-byte line holds at most 100 words, none longer than 199 characters, so the table
+inline constexpr int line_room = static_cast<int>(dos::line_room);  // the line buffer
+inline constexpr int line_keys = 1000;  // the most keys a line typed at the prompt holds
+// A line of at most line_room - 1 characters holds at most line_room / 2 words, so the table
 // has room for every line and nothing is ever dropped or overrun.
-inline constexpr int max_words = 100;
-inline constexpr int word_room = line_room;
+inline constexpr int max_words = line_room / 2;
 
 struct WordTable {
-  unsigned char para[max_words][word_room];
-  unsigned np;  // index of the last word; np > 0 means a second word is there
+  unsigned char* para[max_words];  // each word, terminated; past np, an empty one
+  unsigned np;                     // index of the last word; np > 0 means a second word is there
+  unsigned char store[line_room + max_words];  // the words' characters and terminators
 };
 
 // Splits the text before the first NUL at spaces: runs of spaces separate like one, leading
@@ -51,7 +54,7 @@ void likho(Context& c);   // write a text file
 std::vector<std::string_view> builtin_names();
 
 // FEH's line as DOS would run it, `dir ARG > urdir` (null: no argument), or false when it is
-// longer than a DOS command line (123 characters) or than `room`.
+// longer than the line buffer or than `room`.
 bool listing_command(const char* arg, char* out, int room);
 // Lists what the DOS path `arg` names (null: the current directory; a pattern in its last
 // part: the matching entries) into a new `urdir` in the current directory, lines at most 58

@@ -14,13 +14,14 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "platform/dos/system.h"
 #include "platform/dos/drives.h"
 
 namespace cmd {
 
 namespace {
 
-constexpr std::size_t longest_line = 123;  // the DOS command tail's limit, as system() has it
+constexpr std::size_t longest_line = dos::line_room - 1;  // as system() takes it
 constexpr int listing_width = 58;          // ZHAP draws 11 pixels a character on 640
 
 bool pattern_character(char ch) { return ch == '*' || ch == '?' || ch == '[' || ch == ']'; }

@@ -6,6 +6,24 @@
 
 namespace glyph {
 
+namespace {
+
+bool stroke(const lang& r) { return r.control == 'I' || r.control == 'l' || r.control == 'L'; }
+
+}  // namespace
+
+bool foreign_glyph_file(dos::File* f) {
+  if (!f) return false;
+  dos::fseek(f, 0, SEEK_SET);
+  // Every glyph file begins with a stroke; a file with none at all begins without one.
+  lang r;
+  const bool first_is_stroke = dos::fread(&r, sizeof r, 1, f) == 1 && stroke(r);
+  // A stream that cannot be read is not judged: check_glyph_file names the error.
+  const bool foreign = !first_is_stroke && dos::ferror(f) == 0;
+  dos::fseek(f, 0, SEEK_SET);
+  return foreign;
+}
+
 std::string check_glyph_file(dos::File* f) {
   if (!f) return "no glyph file";
   dos::fseek(f, 0, SEEK_SET);
@@ -13,7 +31,7 @@ std::string check_glyph_file(dos::File* f) {
   lang r;
   while (dos::fread(&r, sizeof r, 1, f) == 1) {
     ++records;
-    if (r.control != 'I' && r.control != 'l' && r.control != 'L') ++inert;
+    if (!stroke(r)) ++inert;
   }
   const bool read_failed = dos::ferror(f) != 0;
   dos::fseek(f, 0, SEEK_SET);

@@ -12,4 +12,11 @@ namespace glyph {
 // returning.
 std::string check_glyph_file(dos::File* f);
 
+// Whether the stream is no glyph file at all, but some other file that happens to be called
+// data.dat (a user's numbers in the directory the shell starts in): no record of it has a
+// move or line opcode, or its first record has none, as every glyph file's first stroke
+// does. Such a file is passed over for the built-in glyphs; a glyph file with faults is
+// used, and check_glyph_file names them. Rewinds the stream before returning.
+bool foreign_glyph_file(dos::File* f);
+
 }  // namespace glyph

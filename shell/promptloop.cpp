@@ -1,5 +1,6 @@
 // The prompt and key loop, and the line advance that every command shares.
 #include <algorithm>
+#include <optional>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -17,11 +18,11 @@
 #include "platform/bgi/screen.h"
 #include "shell/complete.h"
 #include "shell/history.h"
+#include "shell/line_editor.h"
 #include "shell/shell.h"
 
 namespace {
 
-constexpr int line_room = 200;    // txt
 constexpr int prompt_room = 150;  // urprompt
 constexpr int enter = 13, escape = 27, backspace = 8, tab = 9, extended = 0;
 constexpr int scan_up = 72, scan_down = 80, scan_f3 = 61, scan_f7 = 65;  // after the 0
@@ -61,101 +62,29 @@ void makeprompt(char* urprompt) {
 
 namespace {
 
-// Draws urprompt at the cursor and moves x by the loop's own advance, one full advance a
-// character, whatever drawchar moved.
-void showprompt(std::int16_t* x, std::int16_t* y, const char* urprompt) {
-  drawstr(*x, *y, reinterpret_cast<const unsigned char*>(urprompt));
-  const std::size_t count = std::strlen(urprompt);
-  for (std::size_t i = 0; i < count; ++i) *x = static_cast<std::int16_t>(*x + glyph::T(7.5));
+constexpr int ctrl_a = 1, ctrl_e = 5, ctrl_g = 7, ctrl_k = 11, ctrl_r = 18, ctrl_u = 21,
+              ctrl_w = 23, del = 127;
+// After the 0 of an extended key.
+constexpr int scan_home = 71, scan_left = 75, scan_right = 77, scan_end = 79, scan_delete = 83,
+              scan_ctrl_left = 115, scan_ctrl_right = 116;
+
+void bell() { dos::printf("\a"); }
+
+bool space(char k) { return k == ' '; }
+
+// Where Ctrl+Left goes from `at`: back over spaces, then to the start of the word.
+std::size_t word_start(std::string_view keys, std::size_t at) {
+  while (at > 0 && space(keys[at - 1])) --at;
+  while (at > 0 && !space(keys[at - 1])) --at;
+  return at;
 }
 
-// Clears the band of the line (every row a glyph of it may use) and draws the prompt and
-// the first n keys again, from the prompt's own start.
-void redrawline(std::int16_t* x, std::int16_t* y, std::int16_t start, const char* urprompt,
-                const char* txt, int n) {
-  bgi::setcolor(0);
-  const int band = static_cast<int>(12.0 * size) + 1;
-  for (int k = 0; k < band; ++k) bgi::line(start, *y + k, right_edge - 1, *y + k);
-  platform::screen().memory.shadow.erase(start, *y, right_edge, *y + band);
-  bgi::setcolor(static_cast<int>(clr));
-  *x = start;
-  showprompt(x, y, urprompt);
-  for (int j = 0; j < n; ++j) drawchar(x, y, static_cast<std::uint8_t>(txt[j]));
+// Where Ctrl+Right goes from `at`: on over spaces, then to the end of the word.
+std::size_t word_end(std::string_view keys, std::size_t at) {
+  while (at < keys.size() && space(keys[at])) ++at;
+  while (at < keys.size() && !space(keys[at])) ++at;
+  return at;
 }
-
-// The line being typed, as the editing keys change it: the prompt loop's own buffers.
-struct Line {
-  std::int16_t* x;
-  std::int16_t* y;
-  std::int16_t* start;
-  char* urprompt;
-  char* txt;
-  int* n;
-
-  // Unlike the PC, a full line (x at the right edge, or only the terminator's place left
-  // in txt) waits for Enter and is never submitted by itself.
-  bool room() const { return *x < right_edge && *n < line_room - 1; }
-
-  void redraw(int keep) {
-    *n = keep;
-    redrawline(x, y, *start, urprompt, txt, *n);
-  }
-
-  // Types `keys` behind the line as if they came from the keyboard; where the line fills,
-  // the rest is refused with the bell.
-  void type(std::string_view keys) {
-    for (const char k : keys) {
-      if (!room()) {
-        dos::printf("\a");
-        return;
-      }
-      txt[(*n)++] = k;
-      drawchar(x, y, static_cast<std::uint8_t>(k));
-    }
-  }
-
-  // The line becomes `keys`, drawn as typed.
-  void set(std::string_view keys) {
-    redraw(0);
-    type(keys);
-  }
-
-  // Keys from `at` on become `keys`: only what is new is drawn when the start stays.
-  void replace(std::size_t at, std::string_view keys) {
-    const std::string_view old(txt + at, static_cast<std::size_t>(*n) - at);
-    if (keys.substr(0, old.size()) == old) {
-      type(keys.substr(old.size()));
-      return;
-    }
-    redraw(static_cast<int>(at));
-    type(keys);
-  }
-
-  // Shows `items` below the line, in columns (or one a line), then the prompt and the line
-  // again below them, as a shell lists what Tab or the history offers.
-  void list(const std::vector<std::string>& items, bool columns) {
-    int widest = 0;
-    for (const std::string& item : items) widest = std::max(widest, keys_width(item));
-    const int column = widest + 2 * glyph::T(7.5);
-    nextline(x, y);
-    for (const std::string& item : items) {
-      if (*x > 0 && (!columns || *x + widest > right_edge)) nextline(x, y);
-      drawstr(*x, *y, reinterpret_cast<const unsigned char*>(item.c_str()));
-      *x = static_cast<std::int16_t>(*x + column);
-    }
-    nextline(x, y);
-    *start = *x;
-    makeprompt(urprompt);
-    showprompt(x, y, urprompt);
-    for (int j = 0; j < *n; ++j) drawchar(x, y, static_cast<std::uint8_t>(txt[j]));
-  }
-
-  static int keys_width(std::string_view keys) {
-    int w = 0;
-    for (const char k : keys) w += glyph::advance(static_cast<std::uint8_t>(k));
-    return w;
-  }
-};
 
 // Runs the submitted line between its two line advances. Console output of the command
 // starts on the first text row below the line it was typed on, wherever the first advance
@@ -169,83 +98,213 @@ void submit(std::int16_t* x, std::int16_t* y, char* txt) {
   nextline(x, y);
 }
 
+// Ctrl+R: the history searched from its newest line back for what is typed, as bash does.
+// While it searches, the prompt shows what it looks for and the line the line found.
+struct Search {
+  bool on = false;
+  std::string query;
+  std::size_t found = 0;  // the entry shown; entries.size(): none yet
+  std::string kept;       // the line as it was, for Escape and Ctrl+G
+  std::size_t kept_at = 0;
+
+  std::string prompt() const { return "?" + query + "\\>"; }
+
+  // The newest entry at or before `from` that holds the query.
+  static std::optional<std::size_t> find(const std::vector<std::string>& entries,
+                                         std::string_view query, std::size_t from) {
+    for (std::size_t k = std::min(from + 1, entries.size()); k-- > 0;)
+      if (entries[k].find(query) != std::string::npos) return k;
+    return std::nullopt;
+  }
+};
+
 }  // namespace
 
 void promptloop(std::int16_t* x, std::int16_t* y) {
-  char txt[line_room];
-  char urprompt[prompt_room];
-  int n = 0;
-  txt[0] = 0;
+  char txt[cmd::line_room];
   shell::History history(shell::history_file());
   std::size_t recalled = history.entries().size();  // the entry shown; size(): the line typed
   std::string typed;        // the line being typed, while Up and Down show others
   bool tab_before = false;  // the key before was a Tab that could not complete alone
+  Search search;
 
-  std::int16_t start = *x;  // where the prompt begins
-  makeprompt(urprompt);
-  showprompt(x, y, urprompt);
-  Line line{x, y, &start, urprompt, txt, &n};
-  glyph::typing_at(*x, *y);
+  shell::LineEditor line(x, y);
+  line.begin();
+  auto show = [&](const std::string& keys) { line.set(keys); };
+  auto leave_search = [&](bool keep_found) {
+    search.on = false;
+    if (keep_found) {
+      const std::string found = line.keys();
+      line.retitle({}, found, line.cursor());
+    } else {
+      line.retitle({}, search.kept, search.kept_at);
+    }
+  };
+  auto run = [&] {
+    const std::string& keys = line.keys();
+    std::memcpy(txt, keys.data(), keys.size());
+    txt[keys.size()] = 0;
+    history.add(txt);
+    recalled = history.entries().size();
+    typed.clear();
+    submit(x, y, txt);
+    line.begin();
+  };
+  // A paste: its lines each typed whole and run, as they were typed; a line that does not
+  // fit is refused with the bell, and nothing of the paste after it is run.
+  auto paste = [&](std::string_view keys) {
+    std::size_t from = 0;
+    while (from <= keys.size()) {
+      const std::size_t end = std::min(keys.find(static_cast<char>(enter), from), keys.size());
+      std::string part;
+      for (char k : keys.substr(from, end - from)) {
+        const auto c = static_cast<unsigned char>(k);
+        if (c == tab) k = ' ';  // a tab between words parts them as a space does
+        else if (c < ' ' || c == del) continue;  // nothing of the line's own keys
+        part += k;
+      }
+      if (!line.insert(part)) return;
+      if (end == keys.size()) return;
+      run();
+      from = end + 1;
+    }
+  };
+
+  line.show_cursor();
   int i = dos::getch();
-  while (i != escape) {
+  while (i != escape || search.on) {
     const bool second_tab = tab_before;
     tab_before = false;
-    if (i == extended) {
-      // Only the keys of the history mean something; any other extended key is read whole
-      // and does nothing, so it cannot cut the line.
+    const std::vector<std::string>& entries = history.entries();
+    if (const std::size_t behind = dos::pasted_behind(); behind > 0 && i != extended) {
+      std::string keys(1, static_cast<char>(i));
+      for (std::size_t k = 0; k < behind; ++k) keys += static_cast<char>(dos::getch());
+      if (search.on) leave_search(true);
+      paste(keys);
+      line.show_cursor();
+      i = dos::getch();
+      continue;
+    }
+    if (search.on) {
+      const auto c = static_cast<unsigned char>(i);
+      if (i == escape || i == ctrl_g) {
+        leave_search(false);
+      } else if (i == ctrl_r || i == backspace || (c >= ' ' && c != del)) {
+        // Ctrl+R looks further back for the same; a key typed or taken back looks again
+        // from the newest line.
+        std::string query = search.query;
+        std::optional<std::size_t> hit;
+        if (i == ctrl_r) {
+          if (!query.empty() && search.found > 0 && search.found < entries.size())
+            hit = Search::find(entries, query, search.found - 1);
+        } else {
+          if (i == backspace) {
+            if (!query.empty()) query.pop_back();
+          } else {
+            query += static_cast<char>(i);
+          }
+          if (!query.empty() && !entries.empty()) hit = Search::find(entries, query, entries.size() - 1);
+        }
+        if (query.empty()) {
+          search.query.clear();
+          search.found = entries.size();
+          line.retitle(search.prompt(), search.kept, search.kept_at);
+        } else if (hit) {
+          search.query = query;
+          search.found = *hit;
+          line.retitle(search.prompt(), entries[*hit], entries[*hit].find(query));
+        } else {
+          bell();
+        }
+      } else {
+        // Any other key takes the line found and does what it does there.
+        leave_search(true);
+        continue;
+      }
+    } else if (i == extended) {
+      // The keys of the history and of moving in the line mean something; any other
+      // extended key is read whole and does nothing, so it cannot cut the line.
       const int scan = dos::getch();
-      const std::vector<std::string>& entries = history.entries();
+      const std::string& keys = line.keys();
+      const std::size_t at = line.cursor();
       if (scan == scan_up && recalled > 0) {
-        if (recalled == entries.size()) typed.assign(txt, static_cast<std::size_t>(n));
-        line.set(entries[--recalled]);
+        if (recalled == entries.size()) typed = keys;
+        if (entries[recalled - 1].size() > shell::LineEditor::max_keys) bell();
+        else show(entries[--recalled]);
       } else if (scan == scan_down && recalled < entries.size()) {
-        ++recalled;
-        line.set(recalled == entries.size() ? typed : entries[recalled]);
+        const std::string& next = recalled + 1 == entries.size() ? typed : entries[recalled + 1];
+        if (next.size() > shell::LineEditor::max_keys) {
+          bell();
+        } else {
+          ++recalled;
+          show(next);
+        }
       } else if (scan == scan_f3 && !entries.empty()) {
         // The rest of the last line, from as far as this one goes, as DOS's F3 gives it.
         const std::string& last = entries.back();
-        if (static_cast<std::size_t>(n) < last.size()) line.type(std::string_view(last).substr(static_cast<std::size_t>(n)));
+        if (keys.size() < last.size()) {
+          line.move(keys.size());
+          line.insert(std::string_view(last).substr(keys.size()));
+        }
       } else if (scan == scan_f7 && !entries.empty()) {
         std::vector<std::string> shown;
         const std::size_t from = entries.size() > listed_entries ? entries.size() - listed_entries : 0;
         for (std::size_t k = from; k < entries.size(); ++k)
           shown.push_back(std::to_string(k + 1) + ": " + entries[k]);
         line.list(shown, false);
+      } else if (scan == scan_left) {
+        if (at > 0) line.move(at - 1);
+      } else if (scan == scan_right) {
+        line.move(at + 1);
+      } else if (scan == scan_home) {
+        line.move(0);
+      } else if (scan == scan_end) {
+        line.move(keys.size());
+      } else if (scan == scan_ctrl_left) {
+        line.move(word_start(keys, at));
+      } else if (scan == scan_ctrl_right) {
+        line.move(word_end(keys, at));
+      } else if (scan == scan_delete) {
+        if (at < keys.size()) line.erase(at, at + 1);
       }
     } else if (i == tab) {
-      const shell::Completion c = shell::complete(std::string_view(txt, static_cast<std::size_t>(n)));
-      const std::string_view word(txt + c.word, static_cast<std::size_t>(n) - c.word);
+      const std::string_view before(line.keys().data(), line.cursor());
+      const shell::Completion c = shell::complete(before);
+      const std::string_view word = before.substr(c.word);
       if (c.matches.empty()) {
-        dos::printf("\a");
+        bell();
       } else if (c.text != word) {
-        line.replace(c.word, c.text);
+        line.replace(c.word, line.cursor(), c.text);
       } else if (second_tab) {
         line.list(c.matches, true);
       } else {
-        dos::printf("\a");
+        bell();
         tab_before = true;
       }
     } else if (i == backspace) {
-      if (n > 0) line.redraw(--n);
-    } else if (!line.room() && i != enter) {
-      dos::printf("\a");  // refused, stored nowhere
+      if (line.cursor() > 0) line.erase(line.cursor() - 1, line.cursor());
+    } else if (i == ctrl_a) {
+      line.move(0);
+    } else if (i == ctrl_e) {
+      line.move(line.keys().size());
+    } else if (i == ctrl_u) {
+      line.erase(0, line.keys().size());
+    } else if (i == ctrl_k) {
+      line.erase(line.cursor(), line.keys().size());
+    } else if (i == ctrl_w) {
+      line.erase(word_start(line.keys(), line.cursor()), line.cursor());
+    } else if (i == ctrl_r) {
+      search = Search{true, {}, entries.size(), line.keys(), line.cursor()};
+      line.retitle(search.prompt(), line.keys(), line.cursor());
+    } else if (i == enter) {
+      line.move(line.keys().size());
+      run();
+    } else if (i < ' ' || i == del) {
+      bell();  // a control code with no meaning here: refused, stored nowhere
     } else {
-      txt[n] = static_cast<char>(i);
-      ++n;
-      drawchar(x, y, static_cast<std::uint8_t>(i));
-      if (i == enter) {
-        txt[n - 1] = 0;
-        n = 0;
-        history.add(txt);
-        recalled = history.entries().size();
-        typed.clear();
-        submit(x, y, txt);
-        start = *x;
-        makeprompt(urprompt);
-        showprompt(x, y, urprompt);
-      }
+      line.insert(std::string(1, static_cast<char>(i)));
     }
-    glyph::typing_at(*x, *y);
+    line.show_cursor();
     i = dos::getch();
   }
 }

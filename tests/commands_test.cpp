@@ -97,7 +97,8 @@ TEST_F(Dispatch, FiveLongWordsMakeA107CharacterLine) {
 
 TEST_F(Dispatch, ALineWhoseRebuiltFormWouldNotFitIsRefusedBeforeAnythingRuns) {
   std::string line;
-  for (int i = 0; i < 66; ++i) line += "w ";  // 132 characters, rebuilt 2 + 66 * 3 = 200
+  // 1,366 characters, rebuilt 2 + 683 * 3 = 2,051: more than the line buffer's 2,048.
+  for (int i = 0; i < 683; ++i) line += "w ";
   run(line);
   EXPECT_TRUE(commands.empty());
   EXPECT_EQ(origins().size(), 22u);  // 19 characters, three of them drawn as two glyphs
@@ -179,13 +180,26 @@ TEST_F(Dispatch, FehListsWhatItsArgumentNamesOnTheDrive) {
   write_file(root + "/sub/inner.txt", "1");
   write_file(root + "/One.TXT", "1");
   write_file(root + "/two.dat", "2");
-  // The DOS line `dir L\NAME > urdir` may have 123 characters, whatever the host path; a
-  // name longer than the screen line is listed on lines of 58.
-  const std::string longest = "L\\" + std::string(109, 'n'), too_long = longest + "n";
+  // The line `dir PATH > urdir` may have as many characters as the line buffer takes
+  // (2,047), whatever the host path: DOS's 123 are not kept. A name longer than the screen
+  // line is listed on lines of 58.
+  const std::string name(109, 'n');
   ::mkdir((root + "/L").c_str(), 0755);
-  write_file(root + "/L/" + longest.substr(2), "");
-  write_file(root + "/L/" + too_long.substr(2), "");
-  const std::string longest_listed = std::string(58, 'n') + "\n" + std::string(51, 'n') + "\n";
+  write_file(root + "/L/" + name, "");
+  // Directories below L whose DOS path makes the line 2,047 and 2,048 characters long.
+  auto chain = [&](std::size_t length, char fill) {
+    std::string dos = "L", host = root + "/L";
+    while (dos.size() < length) {
+      const std::size_t part = std::min<std::size_t>(200, length - dos.size() - 1);
+      dos += "\\" + std::string(part, fill);
+      host += "/" + std::string(part, fill);
+      ::mkdir(host.c_str(), 0755);
+    }
+    write_file(host + "/inside.txt", "");
+    return dos;
+  };
+  const std::string longest = chain(2047 - 12, 'p'), too_long = chain(2048 - 12, 'q');
+  const std::string long_listed = std::string(58, 'n') + "\n" + std::string(51, 'n') + "\n";
   struct Case {
     std::string line;
     const char* listing;  // nullptr: the failure message
@@ -201,7 +215,8 @@ TEST_F(Dispatch, FehListsWhatItsArgumentNamesOnTheDrive) {
       {"FEH -l", nullptr},
       {"FEH x;rm", nullptr},
       {"FEH ..", nullptr},
-      {"FEH " + longest, longest_listed.c_str()},
+      {"FEH L\\" + name, long_listed.c_str()},
+      {"FEH " + longest, "inside.txt\n"},
       {"FEH " + too_long, nullptr},
   };
   for (const Case& c : cases) {
@@ -256,6 +271,49 @@ TEST_F(Dispatch, FehListsAnyNumberOfNamesAndAFailureKeepsUrdir) {
   for (const auto& e : std::filesystem::directory_iterator(root + "/many"))
     if (e.path().filename().string().rfind("many_", 0) != 0) ++others;
   EXPECT_EQ(others, 0);
+}
+
+// Real Hindi file names (words of Debian's Hindi dictionary): their signs take no column,
+// so a line of them holds more characters than columns.
+const char* const hindi_names[] = {
+    "प्रकिया.txt", "निरुपमा.doc", "जितवाया.dat", "ग़रीबी", "प्रतिष्ठानों.txt", "ल्यूकोसाइट.png",
+    "स्केल.txt", "त्रुटियों.doc", "रिवायत.dat", "तालमेल", "प्रतिद्वंद्वियों.txt", "लोकदल.png",
+    "अड्डो.txt", "टेंपटेशन.doc", "साहसिक.dat", "अपनाया", "बायें.txt", "ख़ूँख़ार.png",
+    "खदेड़ा.txt", "होलीधोरा.doc", "नर्तकी.dat", "ग़ैरसरकारी", "डाकखानों.txt", "साँची.png",
+    "स्खलन.txt", "शैवालों.doc", "वायग्रा.dat", "इरादों", "कामरान.txt", "विकेटों.png",
+    "अशिक्षा.txt", "बल्ले.doc", "तोएबिन.dat", "जयानंदा", "उपचार.txt", "पहुँचाकर.png",
+    "भोजपुरी.txt", "कितनी.doc", "रुद्रप्रयाग.dat", "सीतापाड़ा", "अपनेसैन्य.txt", "कार्ल.png",
+    "कटिबद्ध.txt", "क्रिकेटः.doc", "सौदागर.dat", "गुसाईं", "इंफ़ोसिस.txt", "ढ़ूँढ़ने.png",
+    "नमकीन.txt", "जाऊँगा.doc", "शेरगिल.dat", "अमृतसर", "शक्ति.txt", "लौटें.png",
+    "ग्रस्त.txt", "बहुधर्मी.doc", "इन्सानी.dat", "दुश्मन", "फँसें.txt", "क्लाइव.png",
+    "करुँगा.txt", "सिलिगुड़ी.doc", "ऑर्डर.dat", "फ़ुटबॉल", "अफ़वाहों.txt", "सिकुड़ना.png",
+    "साइमन.txt", "महीनों.doc", "प्रीडेटर.dat", "जिज्ञासाओं", "अफ़सरों.txt", "एन्कोड.png",
+    "कैथरीन.txt", "उसपेन्स्की.doc", "बोस्टन.dat", "फ़र्क़", "बताता.txt", "युनिसेफ़.png",
+    "तूफ़ान.txt", "रनतीसी.doc"};
+
+// FEH of folders of 5 to 80 real Hindi names: the listing is `dir`'s own, line for line
+// (its lines are laid out by display width and all fit), so no name is cut in two.
+TEST_F(Dispatch, FehListsHindiNamesWholeAsDirLaysThemOut) {
+  for (const std::size_t count : {5u, 7u, 12u, 30u, 80u}) {
+    const std::string folder = "hindi" + std::to_string(count);
+    ASSERT_EQ(::mkdir((root + "/" + folder).c_str(), 0755), 0);
+    for (std::size_t i = 0; i < count; ++i) write_file(root + "/" + folder + "/" + hindi_names[i], "");
+    ASSERT_EQ(dos::chdir(folder.c_str()), 0);
+    run("FEH");
+    ASSERT_EQ(dos::chdir(".."), 0);
+    const std::string listing = read_file(root + "/" + folder + "/urdir");
+    const std::string command = "cd '" + root + "/" + folder + "' && LC_ALL=C.UTF-8 dir -w 58 -T 0";
+    std::string by_dir;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+      char buffer[4096];
+      for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) by_dir.append(buffer, n);
+      ::pclose(p);
+    }
+    ASSERT_FALSE(by_dir.empty()) << command;
+    EXPECT_EQ(listing, by_dir) << count << " names";
+    for (std::size_t i = 0; i < count; ++i)
+      EXPECT_NE(listing.find(hindi_names[i]), std::string::npos) << hindi_names[i] << " is cut";
+  }
 }
 
 // The real command processor: the listing lands in the current directory, and nothing in

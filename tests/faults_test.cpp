@@ -44,6 +44,57 @@ TEST(Faults, ADamagedGlyphFileIsNamedAndTheRunGoesOn) {
   }
 }
 
+// A data.dat that is no glyph file (a user's own, in the directory the desktop starts the
+// shell in) is passed over: the built-in glyphs draw the prompt, the typed text and FEH
+// exactly as with no data.dat at all, and the file is named once on standard error and in
+// one line of the start screen.
+TEST(Faults, ADataDatThatIsNoGlyphFileIsPassedOver) {
+  // The prompt, FEH's listing of the folder (data.dat, urdir) and typed Hindi, in a picture.
+  const auto picture_of = [](const std::string& data_dat, testing_support::Run& r) {
+    const std::string root = testing_support::temp_dir("glyphfile");
+    write_file(root + "/data.dat", data_dat);
+    write_file(root + "/urdir", "");
+    const std::string shot = root + "/shot.png";
+    r = run_zarvik("xFEH\rKMLa\x1b", {{"ZARVIK_DRIVE_C", root}, {"COMSPEC", "/bin/sh"},
+                                       {"ZARVIK_SCREENSHOT", shot}}, root);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return std::make_pair(root, read_file(shot));
+  };
+  // The shipped glyph file on disk draws what the built-in glyphs draw.
+  testing_support::Run real;
+  const std::string built_in = picture_of(read_file(ZARVIK_SOURCE_DIR "/data/data.dat"), real).second;
+  ASSERT_FALSE(built_in.empty());
+  EXPECT_EQ(real.err, "");
+  EXPECT_EQ(real.out.find("no glyph file"), std::string::npos);
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"a user's numbers", "12 7 2025\n3.5 4.25 1e3\n-1 0 1\n"},
+      {"a first record that is no record, strokes after it",
+       std::string("kx\x28\0\x28\0\n", 7) + std::string("kI\x28\0\x28\0\n", 7)},
+      {"empty", ""},
+  };
+  for (const auto& c : cases) {
+    testing_support::Run r;
+    const auto [root, picture] = picture_of(c.bytes, r);
+    EXPECT_EQ(picture, built_in) << c.what << ": the built-in glyphs drew everything";
+    const std::string path = root + "/data.dat";
+    EXPECT_EQ(r.err.rfind("zarvik: " + path + " is no glyph file", 0), 0u) << c.what << "\n" << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.what << ": one line\n" << r.err;
+    EXPECT_NE(r.err.find("; passed over, drawing with the built-in glyphs"), std::string::npos) << r.err;
+    // One line of the start screen says so too.
+    const std::string line = path.size() <= 36 ? path : "data.dat in the start directory";
+    EXPECT_NE(r.out.find(line + " is no glyph file: the built-in glyphs draw"), std::string::npos)
+        << c.what << "\n" << r.out;
+  }
+  // A glyph file with faults is still a glyph file: used, and its faults named.
+  testing_support::Run damaged;
+  picture_of(std::string("kI\x28\0\x28\0\n", 7) + "kI", damaged);
+  EXPECT_EQ(damaged.err.find("no glyph file"), std::string::npos) << damaged.err;
+  EXPECT_NE(damaged.err.find("2 bytes after the last whole record"), std::string::npos) << damaged.err;
+}
+
 TEST(Faults, ACurrentDirectoryThatDisappearsLeavesAWayBack) {
   const std::string root = testing_support::temp_dir("vanish");
   const testing_support::Run r = run_in(root,

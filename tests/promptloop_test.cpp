@@ -42,7 +42,8 @@ TEST_F(PromptLoop, EnterOnAnEmptyLineRunsTheEmptyLineAndPromptsTwoPitchesLower) 
 }
 
 TEST_F(PromptLoop, KeysAreStoredAsTheyCome) {
-  // 54 keys of 11 pixels after the 5-character prompt take x to 649: the line is full.
+  // 54 keys of 11 pixels after the 5-character prompt reach past the right edge: the line
+  // goes on onto the next row.
   const std::string full(54, 'b');
   struct Case {
     const char* what;
@@ -57,16 +58,15 @@ TEST_F(PromptLoop, KeysAreStoredAsTheyCome) {
       {"Backspace erases a vowel sign", "ke\bl\r", {"  kl  "}, 0},
       {"Backspace on an empty line does nothing", "\b\bls\r", {"  ls  "}, 0},
       {"Backspace erases the line to nothing", "ab\b\b\b\r", {"    "}, 0},
-      {"an extended key does nothing", std::string("rm -rf keep\0K/cache\r", 20),
+      {"an extended key with no meaning does nothing", std::string("rm -rf keep\0R/cache\r", 20),
        {"  rm  -rf  keep/cache  "}, 0},
       {"an extended key's scan code is never a key", std::string("a\0\rb\0\x1b" "c\0\bd\r", 12),
        {"  abcd  "}, 0},
-      {"a full line waits for Enter, refusing keys", full + "cd\tx\r", {"  " + full + "  "}, 4},
-      {"a full line is never run by itself", full + "cd", {}, 2},
-      {"Backspace on a full line makes room", full + "\bc\r",
-       {"  " + full.substr(1) + "c  "}, 0},
-      {"an extended key on a full line does nothing", full + std::string("\0H\r", 3),
-       {"  " + full + "  "}, 0},
+      {"a long line goes on onto the next row", full + "cd\r", {"  " + full + "cd  "}, 0},
+      {"a long line is never run by itself", full + "cd", {}, 0},
+      {"Backspace on a long line", full + "\bc\r", {"  " + full.substr(1) + "c  "}, 0},
+      {"control codes are refused with the bell", "\x0cl\x02s \x0e-l\n\r", {"  ls  -l  "}, 4},
+      {"DEL is refused too", "l\x7fs\r", {"  ls  "}, 1},
   };
   for (const Case& c : cases) {
     type(c.keys);
@@ -75,20 +75,127 @@ TEST_F(PromptLoop, KeysAreStoredAsTheyCome) {
   }
 }
 
-TEST_F(PromptLoop, KeysThatDoNotMoveTheCursorFillTheLineAtTheBuffersLastPlace) {
-  // "e" draws a sign and does not advance: the 199th fills the line, the other 51 are
-  // refused. Enter submits one word of 199 characters, too long to hand on: refused with
-  // the message.
-  type(std::string(250, 'e') + "\r");
-  EXPECT_TRUE(commands.empty());
-  EXPECT_EQ(testing_support::bells(), 51);
-  EXPECT_EQ(y, 44);
+// The editing keys: moves by key and by word, keys going in where the cursor stands, and
+// the keys that erase.
+TEST_F(PromptLoop, EditsTheLineWhereTheCursorStands) {
+  const std::string left("\0K", 2), right("\0M", 2), home("\0G", 2), end("\0O", 2),
+      del("\0S", 2), word_left("\0s", 2), word_right("\0t", 2);
+  const struct {
+    const char* what;
+    std::string keys;
+    std::string line;  // as run, rebuilt from its words
+  } cases[] = {
+      {"Left, then a key goes in there", "ls-l" + left + left + " \r", "  ls  -l  "},
+      {"Left stops at the start", left + "s" + left + left + left + "l\r", "  ls  "},
+      {"Right stops at the end", "l" + right + right + "s\r", "  ls  "},
+      {"Right after Left", "lsa" + left + left + right + " -\b\r", "  ls  a  "},
+      {"Home and End", "s -l" + home + "l" + end + " a\r", "  ls  -l  a  "},
+      {"Delete takes the key at the cursor", "lxs" + left + left + del + "\r", "  ls  "},
+      {"Delete at the end does nothing", "ls" + del + "\r", "  ls  "},
+      {"Backspace in the middle", "lxs" + left + "\b\r", "  ls  "},
+      {"a vowel sign is a key", "ke" + left + left + "b\r", "  bke  "},
+      {"Ctrl+Left and Ctrl+Right by words", "echo b c" + word_left + word_left + "a " +
+       word_right + "X\r", "  echo  a  bX  c  "},
+      {"Ctrl+Left over spaces", "ab   " + word_left + "x\r", "  xab  "},
+      {"Ctrl+Right to the end", "ab cd" + home + word_right + word_right + "e\r", "  ab  cde  "},
+      {"Ctrl+U clears the line", "rm -rf x\x15ls\r", "  ls  "},
+      {"Ctrl+U mid-line clears it all", "rm -rf x" + left + left + "\x15ls\r", "  ls  "},
+      {"Ctrl+K to the end", "ls -l" + left + left + "\x0b\r", "  ls  "},
+      {"Ctrl+W a word back", "ls -l tmp\x17\x17-a\r", "  ls  -a  "},
+      {"Ctrl+W mid-line", "ab cd ef" + left + left + left + "\x17X\r", "  ab  X  ef  "},
+      {"Ctrl+A and Ctrl+E", "s\x01l\x05 -a\r", "  ls  -a  "},
+      {"Enter mid-line runs the whole line", "ls -l" + home + "\r", "  ls  -l  "},
+  };
+  for (const auto& c : cases) {
+    type(c.keys);
+    EXPECT_EQ(commands, std::vector<std::string>{c.line}) << c.what;
+    EXPECT_EQ(testing_support::bells(), 0) << c.what;
+  }
+}
+
+// A line takes 1,000 keys over as many rows as they need; the 1,001st is refused.
+TEST_F(PromptLoop, ALineTakesAThousandKeys) {
+  struct Case {
+    std::string keys;
+    int bells;
+  } cases[] = {
+      {std::string(1000, 'b'), 0},
+      {std::string(1005, 'b'), 5},
+      {std::string(1003, 'e'), 3},  // signs that never move the cursor fill it too
+  };
+  for (const Case& c : cases) {
+    type(c.keys + "\r");
+    EXPECT_EQ(commands, std::vector<std::string>{"  " + c.keys.substr(0, 1000) + "  "});
+    EXPECT_EQ(testing_support::bells(), c.bells);
+  }
+}
+
+// Each row of a long line stands one line pitch below the one before, at x 0, until the
+// screen's foot: then the picture scrolls as the line advance scrolls it.
+TEST_F(PromptLoop, ALongLineGoesOnOverRowsAndScrolls) {
+  // 53 keys fit after the prompt (55 + 53 * 11 = 638), 58 on every row after it.
+  const std::string row0(53, 'b');
+  type(row0 + "cd");
+  std::vector<std::pair<int, int>> o = origins();
+  ASSERT_EQ(o.size(), 5u + 55u);
+  EXPECT_EQ(o[5 + 52], (std::pair<int, int>{627, 0}));
+  EXPECT_EQ(o[5 + 53], (std::pair<int, int>{0, 22}));
+  EXPECT_EQ(o[5 + 54], (std::pair<int, int>{11, 22}));
+
+  // 17 rows of keys from y 440 on VGA: the rows below 459 come in by scrolling.
+  const std::string keys(53 + 58 * 16, 'b');
+  type(std::string(10, '\r') + keys + "\r");
+  ASSERT_EQ(commands.size(), 11u);
+  EXPECT_EQ(commands.back(), "  " + keys + "  ");
+  EXPECT_GT(dos::console_scrolled(), 0);
+  EXPECT_LE(y, bgi::getmaxy());
+}
+
+// Up recalls a line whole, however long the prompt it is recalled at: the story of a line
+// cut by a deeper prompt and run half.
+TEST_F(PromptLoop, ARecalledLineIsNeverCut) {
+  const std::string rm = "rm -rf photos/2019/raw photos/2019/tmp-copies";
+  const std::string deep(21, 'p');
+  ASSERT_EQ(::mkdir((root + "/" + deep).c_str(), 0755), 0);
+  const std::string up("\0H", 2);
+  type(rm + "\rBDLFEH " + deep + "\r" + up + up + "\r");
+  EXPECT_EQ(commands, (std::vector<std::string>{"  rm  -rf  photos/2019/raw  photos/2019/tmp-copies  ",
+                                                "  rm  -rf  photos/2019/raw  photos/2019/tmp-copies  "}));
+  EXPECT_EQ(testing_support::bells(), 0);
+}
+
+// Ctrl+R looks back through the history for what is typed; Ctrl+R again looks further;
+// Escape and Ctrl+G leave the search with the line as it was; another key takes the line.
+TEST_F(PromptLoop, CtrlRSearchesTheHistoryBackwards) {
+  const std::string lines = "echo one\rls -l\recho two\r";
+  const std::string ctrl_r = "\x12", left("\0K", 2);
+  const struct {
+    const char* what;
+    std::string keys;
+    std::string line;  // the last line run
+    int bells;
+  } cases[] = {
+      {"the newest line that holds it", ctrl_r + "echo\r", "  echo  two  ", 0},
+      {"Ctrl+R again: an older one", ctrl_r + "echo" + ctrl_r + "\r", "  echo  one  ", 0},
+      {"nothing older: the bell", ctrl_r + "echo" + ctrl_r + ctrl_r + "\r", "  echo  one  ", 1},
+      {"no line holds it: the bell", ctrl_r + "lsx\r", "  ls  -l  ", 1},
+      {"Backspace looks again from the newest", ctrl_r + "ls\b\b" + "o t\r", "  echo  two  ", 0},
+      {"Escape leaves with the line as it was", "pw" + ctrl_r + "ls\x1b" + "d\r", "  pwd  ", 0},
+      {"Ctrl+G leaves too", "pw" + ctrl_r + "ls\x07" + "d\r", "  pwd  ", 0},
+      {"an editing key takes the line found", ctrl_r + "one" + left + "X\r", "  echoX  one  ", 0},
+  };
+  for (const auto& c : cases) {
+    type(lines + c.keys);
+    ASSERT_EQ(commands.size(), 4u) << c.what;
+    EXPECT_EQ(commands.back(), c.line) << c.what;
+    EXPECT_EQ(testing_support::bells(), c.bells) << c.what;
+  }
 }
 
 // What the screen shows after some keys is what it shows after others: erased keys leave
 // nothing, refused and extended keys draw nothing.
 TEST_F(PromptLoop, TheLineShowsOnlyTheKeysItHolds) {
-  const std::string full(54, 'b');
+  const std::string full(54, 'b'), left("\0K", 2), del("\0S", 2);
   const struct {
     const char* what;
     std::string keys, same_as;
@@ -97,9 +204,16 @@ TEST_F(PromptLoop, TheLineShowsOnlyTheKeysItHolds) {
       {"Backspace after a vowel sign", "kike\b", "kik"},
       {"Backspace after a sign below", "ku\b", "k"},
       {"Backspace on an empty line", "\b", ""},
-      {"Backspace on a full line", full + "\b", full.substr(1)},
-      {"refused keys", full + "cde", full},
-      {"an extended key mid-line", std::string("ab\0Kc", 5), "abc"},
+      {"Backspace on a long line", full + "\b", full.substr(1)},
+      {"Backspace back onto the first row", full + "cd\b\b\b", full.substr(1)},
+      {"refused control codes", "ab\x0c\x02" "c", "abc"},
+      {"an extended key with no meaning mid-line", std::string("ab\0Rc", 5), "abc"},
+      {"a key put in mid-line", "ac" + left + "b", "abc"},
+      {"a key put in before a sign", "ke" + left + left + "b", "bke"},
+      {"a sign put in on the glyph before", "kb" + left + "e", "keb"},
+      {"Delete of a sign", "keb" + left + left + del, "kb"},
+      {"a key put in on a long line", full.substr(1) + "cd" + left + left + left + "b", full + "cd"},
+      {"Ctrl+U", "kekU\x15", ""},
   };
   auto picture = [this](const std::string& keys) {
     start(keys);

@@ -164,12 +164,12 @@ TEST_F(System, RefusesWithoutRunningAnything) {
   } cases[] = {
       {nullptr, touch, -1},
       {"", touch, -1},
-      {"/bin/sh", touch + std::string(124 - touch.size(), ' '), -1},
+      {"/bin/sh", touch + std::string(2048 - touch.size(), ' '), -1},
       {"/no/such/processor", touch, -1},
       {"no-such-processor-on-path", touch, -1},
       {a_directory.c_str(), touch, -1},
       {not_a_program.c_str(), touch, -1},
-      {"/bin/sh", touch + std::string(123 - touch.size(), ' '), 0},
+      {"/bin/sh", touch + std::string(2047 - touch.size(), ' '), 0},
       {"sh", touch, 0},  // found on PATH
   };
   for (const Case& c : cases) {

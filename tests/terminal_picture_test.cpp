@@ -39,20 +39,23 @@ struct LayoutCase {
 
 TEST(TerminalLayout, FitsThePictureToTheTerminal) {
   const LayoutCase cases[] = {
-      // Images: whole-number scale above the last row, centred in whole cells.
+      // Images: whole-number scale, centred in whole cells; sixel above the last row (kitty
+      // leaves the cursor where it is, and takes every row).
       {Mode::sixel, {100, 40, 1000, 800}, {18, 7, 64, 24, 10, 20, 640, 480}},
       {Mode::kitty, {200, 61, 2000, 1220}, {36, 6, 128, 48, 10, 20, 1280, 960}},
       {Mode::sixel, {80, 32, 0, 0}, {0, 0, 80, 30, 8, 16, 640, 480}},  // no pixel size: 8x16 cells
-      {Mode::kitty, {80, 31, 0, 0}, {0, 0, 80, 30, 8, 16, 640, 480}},
-      // Too small for scale 1: scaled down to fit, the sixel one in rows of whole bands
-      // (3 rows of 16 or 20 pixels, 6 of xterm's 13).
+      {Mode::kitty, {80, 30, 0, 0}, {0, 0, 80, 30, 8, 16, 640, 480}},
+      // Too small for scale 1: scaled down to fit, in every row there is (xterm's 80x24 of
+      // 6x13 pixels, a pseudo-terminal's of 8x16).
       {Mode::sixel, {40, 10, 400, 200}, {8, 0, 24, 9, 10, 20, 240, 180}},
-      {Mode::sixel, {80, 24, 0, 0}, {12, 1, 56, 21, 8, 16, 448, 336}},
-      {Mode::kitty, {80, 24, 0, 0}, {9, 0, 62, 23, 8, 16, 490, 368}},
+      {Mode::sixel, {80, 24, 0, 0}, {9, 0, 62, 23, 8, 16, 490, 368}},
+      {Mode::kitty, {80, 24, 0, 0}, {8, 0, 64, 24, 8, 16, 512, 384}},
+      {Mode::sixel, {80, 24, 484, 316}, {6, 0, 67, 23, 6, 13, 398, 299}},
+      {Mode::kitty, {80, 24, 484, 316}, {5, 0, 70, 24, 6, 13, 416, 312}},
       {Mode::sixel, {100, 40, 600, 520}, {0, 1, 100, 36, 6, 13, 600, 450}},
       {Mode::kitty, {1, 1, 0, 0}, {0, 0, 1, 1, 8, 16, 8, 6}},
       // Huge: the picture at 4 times at most, the cells at most 1024 pixels.
-      {Mode::kitty, {10000, 10000, 0, 0}, {4840, 4939, 320, 120, 8, 16, 2560, 1920}},
+      {Mode::kitty, {10000, 10000, 0, 0}, {4840, 4940, 320, 120, 8, 16, 2560, 1920}},
       {Mode::sixel, {1, 1, 65535, 65535}, {0, 0, 1, 1, 1024, 1024, 640, 480}},
       // Symbols: the most cells in the 4:3 shape, at most one for two pixels.
       {Mode::symbols, {160, 50, 0, 0}, {13, 0, 133, 50, 8, 16, 0, 0}},

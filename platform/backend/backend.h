@@ -55,6 +55,15 @@ class Backend {
   // window flashes; headless there is nothing to ring.
   virtual void bell() {}
 
+  // How many of the keys waiting behind the key last read came in the same paste as it: the
+  // prompt takes a paste whole or refuses it whole. 0 when that key was typed, or ended its
+  // paste.
+  virtual std::size_t pasted_behind() const { return 0; }
+
+  // The shell's run has ended and waits for its last key: the window says so in its title,
+  // a terminal on its title and below the picture. The picture stays as it is.
+  virtual void run_ended() {}
+
   // Console output in text mode; headless writes it to standard output byte for byte.
   virtual void text_output(const char* data, std::size_t size) = 0;
 

@@ -146,4 +146,8 @@ int getch() {
   return platform::stop_requested() ? 27 : key;
 }
 
+std::size_t pasted_behind() {
+  return platform::stop_requested() ? 0 : platform::backend().pasted_behind();
+}
+
 }  // namespace dos

@@ -19,6 +19,9 @@ int printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void console_write(const char* data, std::size_t size);
 // Waits for one key, no echo: 0..255. An extended key gives 0, then its scan code.
 int getch();
+// How many keys waiting behind the one getch gave last came in the same paste as it (0: it
+// was typed, or ended its paste): the prompt takes a paste whole or not at all.
+std::size_t pasted_behind();
 
 // Console output on the graphics screen, placed by pixel rows for the shell's lines. The
 // BIOS cursor call behind them reaches every text row, not only gotoxy's 80x25 window.

@@ -6,11 +6,15 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <locale.h>
+#include <wchar.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/backend/stop.h"
 #include "unicode/utf8.h"
@@ -31,22 +35,37 @@ std::vector<std::string> listing_environment() {
   return env;
 }
 
-// A line longer than `width` characters (a long name, or marks `dir` counts as no column)
-// goes on at the start of the next line; a character is never cut. (`dir` writes UTF-8 in
-// this locale; a byte that is none would take a column of its own.)
+// The columns `c` takes as `dir` counts them in its locale, C.UTF-8: none for a combining
+// sign (a vowel sign, the virama, a nukta), two for a wide character, one for anything else
+// (what is not printable comes out of `dir` escaped in ASCII anyway).
+int columns(char32_t c) {
+  if (c < 0x80) return 1;
+  static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  if (!utf8) return 1;
+  const locale_t before = ::uselocale(utf8);
+  const int width = ::wcwidth(static_cast<wchar_t>(c));
+  ::uselocale(before);
+  return width < 0 ? 1 : width;
+}
+
+// A line wider than `width` columns (a name longer than the line) goes on at the start of
+// the next line; a character is never cut, nor a sign parted from its letter. Columns are
+// counted as `dir` lays its lines out, so that a line it made fits and stays whole: a
+// Devanagari name has fewer columns than characters. (`dir` writes UTF-8 in this locale; a
+// byte that is none takes a column of its own.)
 std::string fold(const std::string& text, std::size_t width) {
   std::string out;
   std::size_t column = 0;
-  // Appends text[from, to), one character, which takes one column unless it is a line feed.
-  const auto put = [&](std::size_t from, std::size_t to) {
+  // Appends text[from, to), one character of `cols` columns, or a line feed.
+  const auto put = [&](std::size_t from, std::size_t to, int cols) {
     if (text[from] == '\n') {
       column = 0;
-    } else {
-      if (column == width) {
+    } else if (cols > 0) {
+      if (column + static_cast<std::size_t>(cols) > width && column > 0) {
         out += '\n';
         column = 0;
       }
-      ++column;
+      column += static_cast<std::size_t>(cols);
     }
     for (std::size_t k = from; k < to; ++k) out += text[k] == '\t' ? ' ' : text[k];
   };
@@ -59,16 +78,19 @@ std::string fold(const std::string& text, std::size_t width) {
         ++i;
         break;
       case Step::character:
+        put(start, ++i, columns(decoder.code()));
+        start = i;
+        break;
       case Step::stray:
-        put(start, ++i);
+        put(start, ++i, 1);
         start = i;
         break;
       case Step::broken:  // the bytes before i are no character; text[i] is read again
-        for (; start < i; ++start) put(start, start + 1);
+        for (; start < i; ++start) put(start, start + 1, 1);
         break;
     }
   }
-  for (; start < text.size(); ++start) put(start, start + 1);
+  for (; start < text.size(); ++start) put(start, start + 1, 1);
   return out;
 }
 

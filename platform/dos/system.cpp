@@ -34,7 +34,7 @@ namespace dos {
 
 namespace {
 
-constexpr std::size_t longest_line = 123;  // the DOS command tail's limit
+constexpr std::size_t longest_line = line_room - 1;  // the line buffer, less its terminator
 constexpr int idle_poll_ms = 10;           // how often keys and the window are looked at
 constexpr int drain_idle_ms = 50;          // after the end: output still on its way
 constexpr auto drain_limit = std::chrono::milliseconds(500);

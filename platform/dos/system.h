@@ -5,12 +5,18 @@
 // columns and the console's rows (TERM=dumb, cooked, Ctrl+C interrupts). What it prints goes
 // to the console as it comes. With a window, keys typed meanwhile go to the command; headless,
 // its standard input is empty. Closing the window stops it.
+#include <cstddef>
 #include <functional>
 
 namespace dos {
 
-// -1, with nothing run, when COMSPEC is missing or empty, the line is longer than 123
-// characters, or the processor cannot be started (fork or exec fails); otherwise 0,
+// The shell's line buffer: a line of 1,000 keys, with room to build the command processor's
+// line from its words (two spaces before each and after it). DOS's command tail of 123
+// characters is not kept: a Linux command line takes far more.
+inline constexpr std::size_t line_room = 2048;
+
+// -1, with nothing run, when COMSPEC is missing or empty, the line does not fit the line
+// buffer (line_room - 1 characters at most), or the processor cannot be started (fork or exec fails); otherwise 0,
 // whatever the command did.
 int system(const char* line);
 

@@ -36,6 +36,8 @@ namespace platform::sdl {
 namespace {
 
 const char* const window_title = "ZARVIK 1.0";
+// After Escape the picture stays as it was; the title says that the run is over.
+const char* const run_ended_title = "ZARVIK \u2014 press a key to close";
 constexpr int text_width = text_picture_width;
 constexpr int text_height = text_picture_height;
 constexpr std::uint64_t frame_ms = 16;  // presents at most about 60 times a second
@@ -232,15 +234,14 @@ int SdlBackend::wait_key() {
       if (state_ == State::open && needs_present() &&
           SDL_GetTicks64() - last_present_ >= frame_ms)
         present();
-      const int code = keys_.front();
-      keys_.pop_front();
-      return code;
+      return take_key();
     }
     // Closed or stopping: Escape again and again.
     if (state_ == State::closed || stop_requested()) return 27;
     // A "press any key" (no typing point): a press the input method keeps for a syllable
     // is the key, and that syllable is dropped, since nothing would ever show it.
     if (!typing_point().set && !mapper_.preedit().empty()) {
+      pasted_behind_ = 0;
       const int code = mapper_.take_preedit(SDL_GetTicks());
       forget_composition();
       dirty_ = true;
@@ -264,8 +265,18 @@ int SdlBackend::poll_key() {
   // (and the picture shown) at most once a frame, as tick does.
   if (keys_.empty()) tick();
   if (keys_.empty()) return -1;
+  return take_key();
+}
+
+int SdlBackend::take_key() {
   const int code = keys_.front();
   keys_.pop_front();
+  if (paste_waiting_ > 0) {
+    --paste_waiting_;
+    pasted_behind_ = paste_waiting_;
+  } else {
+    pasted_behind_ = 0;
+  }
   return code;
 }
 
@@ -490,9 +501,34 @@ void SdlBackend::paste(bool primary) {
     typed_for_program();
     return;
   }
-  if (const std::size_t dropped = mapper_.paste(text, keys_))
+  // A paste into an empty queue (or behind another paste) is known as one: its keys are
+  // counted so that the prompt can take them whole. Behind typed keys it is typed keys.
+  const std::size_t before = keys_.size();
+  const bool counted = before == paste_waiting_;
+  const std::size_t dropped = mapper_.paste(text, keys_);
+  if (counted && keys_.size() > before) paste_waiting_ += keys_.size() - before;
+  if (dropped)
     std::fprintf(stderr, "zarvik: %zu pasted character%s with no key left out\n", dropped,
                  dropped == 1 ? "" : "s");
+}
+
+// A bar in white at the left of where the next glyph goes, as tall as a typed glyph: in the
+// window's pixels only, so the framebuffer and its screenshot stay the shell's picture.
+void SdlBackend::draw_cursor(const Placement& at, int width, int height, SDL_Surface* canvas) {
+  const TypingPoint& point = typing_point();
+  if (!point.set || width <= 0 || height <= 0) return;
+  const int tall = std::max(1, point.line_height * 6 / 7);
+  if (point.x < 0 || point.x >= width || point.y + tall <= 0 || point.y >= height) return;
+  SDL_Rect bar;
+  bar.x = at.x + point.x * at.width / width;
+  bar.y = at.y + std::max(0, point.y) * at.height / height;
+  bar.w = std::max(2, 2 * at.width / width);
+  bar.h = std::max(1, (std::min(height, point.y + tall) - std::max(0, point.y)) * at.height / height);
+  SDL_FillRect(canvas, &bar, SDL_MapRGB(canvas->format, 255, 255, 255));
+}
+
+void SdlBackend::run_ended() {
+  if (state_ == State::open) SDL_SetWindowTitle(window_, run_ended_title);
 }
 
 // A letter with no key that was typed, pasted or committed went in as '?': the bell says
@@ -603,6 +639,7 @@ bool SdlBackend::program_mouse(const SDL_Event& e) {
 
 void SdlBackend::unread(const std::vector<int>& codes) {
   keys_.insert(keys_.begin(), codes.begin(), codes.end());
+  paste_waiting_ = 0;  // keys put back in front: what follows is taken as typed
 }
 
 void SdlBackend::close_window() {
@@ -730,6 +767,7 @@ void SdlBackend::present() {
   draw_scaled(rows.data(), width, height, colours, at,
               {static_cast<std::uint32_t*>(canvas->pixels), canvas->pitch, canvas->w, canvas->h});
   if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
+  if (s.graphics && !preedit && s.memory.view_back == 0) draw_cursor(at, width, height, canvas);
   if (preedit) {
     const int w = s.framebuffer.width();
     for (int y = 0; y < height; ++y)

@@ -35,6 +35,8 @@ class SdlBackend final : public Backend {
   void tick() override;
   void unread(const std::vector<int>& codes) override;
   void bell() override;
+  std::size_t pasted_behind() const override { return pasted_behind_; }
+  void run_ended() override;
   bool begin_program_input() override;
   void end_program_input() override;
   bool poll_program_input(ProgramInput& in) override;
@@ -78,12 +80,18 @@ class SdlBackend final : public Backend {
   void draw_text_grid(bool cursor);  // the 80x25 grid into text_pixels_
   void place_text_input(const Placement& at, int width, int height);
   void forget_composition();
+  int take_key();  // the front of keys_, noting whether it was pasted
+  // The shell's cursor at the typing point, drawn into the window's picture only (never
+  // into the framebuffer, so a screenshot shows none).
+  void draw_cursor(const Placement& at, int width, int height, SDL_Surface* canvas);
 
   State state_ = State::untried;
   std::string error_;         // why the window could not open
   SDL_Window* window_ = nullptr;
   KeyMapper mapper_;
   std::deque<int> keys_;      // codes read from events, not yet taken by the shell
+  std::size_t paste_waiting_ = 0;  // keys at the front of keys_ that are one paste
+  std::size_t pasted_behind_ = 0;  // of the key last taken: its paste's keys still waiting
   HeadlessBackend fallback_;  // text and keys when there is no window
 
   std::vector<std::uint8_t> text_pixels_;  // the text screen, 640x400 palette indices

@@ -44,6 +44,7 @@ bool load_sdl(std::string& why);
   X(SDL_SetPrimarySelectionText) \
   X(SDL_SetTextInputRect) \
   X(SDL_SetWindowIcon) \
+  X(SDL_SetWindowTitle) \
   X(SDL_SetWindowMinimumSize) \
   X(SDL_StartTextInput) \
   X(SDL_StopTextInput) \
@@ -84,6 +85,7 @@ ZARVIK_SDL_FUNCTIONS(ZARVIK_SDL_POINTER)
 #define SDL_SetPrimarySelectionText zarvik_SDL_SetPrimarySelectionText
 #define SDL_SetTextInputRect zarvik_SDL_SetTextInputRect
 #define SDL_SetWindowIcon zarvik_SDL_SetWindowIcon
+#define SDL_SetWindowTitle zarvik_SDL_SetWindowTitle
 #define SDL_SetWindowMinimumSize zarvik_SDL_SetWindowMinimumSize
 #define SDL_StartTextInput zarvik_SDL_StartTextInput
 #define SDL_StopTextInput zarvik_SDL_StopTextInput

@@ -77,12 +77,15 @@ Layout layout_for(Mode mode, const TermSize& size) {
     l.cell_height = std::min(largest_cell, size.pixel_height / rows);
   }
   const int cw = l.cell_width, ch = l.cell_height;
-  // An image that reaches the last row would scroll the screen.
-  const int usable_rows = std::max(1, rows - 1);
-  // Sixel: whole bands in whole cells (so that each image covers every cell it touches)
-  // where the terminal has rows enough.
+  // A sixel image that reaches the last row would scroll the screen, as the cursor goes
+  // below it; a kitty image leaves the cursor where it is (C=1), so it may take every row.
+  const int usable_rows = mode == Mode::kitty ? rows : std::max(1, rows - 1);
+  // Sixel: changes go in whole bands over whole cells (so that each image covers every
+  // cell it touches), counted from the picture's top; its last band may be cut short at
+  // its bottom edge, so that it takes every usable row (xterm's 80x24 of 6x13 pixels gives
+  // the picture 23 rows, not the 18 whose pixels are whole bands).
   const int step = mode == Mode::sixel ? sixel_row_step(ch) : 1;
-  const int picture_rows = usable_rows >= step ? usable_rows / step * step : usable_rows;
+  const int picture_rows = usable_rows;
   const long room_width = static_cast<long>(columns) * cw;
   const long room_height = static_cast<long>(picture_rows) * ch;
   const long scale = std::min(room_width / shown_width, room_height / shown_height);

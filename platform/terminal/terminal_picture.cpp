@@ -317,7 +317,7 @@ void Painter::paint_shown(const std::uint8_t* const* rows, int width, int height
     }
     cleared_ = true;
   }
-  if (mode_ == Mode::symbols) paint_symbols(rows, width, height, whole, y0, y1, out);
+  if (mode_ == Mode::symbols) paint_symbols(rows, width, height, whole, x0, y0, x1, y1, out);
   else paint_image(rows, width, height, whole, x0, y0, x1, y1, out);
 }
 
@@ -406,10 +406,9 @@ void Painter::paint_image(const std::uint8_t* const* rows, int width, int height
   const Layout& l = layout_;
   const bool sixel = mode_ == Mode::sixel;
   const int cells_height = l.rows * l.cell_height;
-  // A sixel image is whole bands high; where the cells are not, its last band reaches into
-  // the row below them.
-  const int image_width = l.columns * l.cell_width,
-            image_height = sixel ? round_up(cells_height, 6) : cells_height;
+  // Exactly the cells' pixels: a sixel image whose cells are not whole bands has its last
+  // band cut short, so that it never reaches into the row below (the terminal's last).
+  const int image_width = l.columns * l.cell_width, image_height = cells_height;
   // Kept from frame to frame: only the rows that changed are resampled again.
   if (rgba_.size() != static_cast<std::size_t>(image_width) * image_height)
     rgba_.assign(static_cast<std::size_t>(image_width) * image_height, rgba({0, 0, 0}));
@@ -474,20 +473,26 @@ ChafaCanvasMode Painter::symbol_canvas_mode() const {
 }
 
 void Painter::paint_symbols(const std::uint8_t* const* rows, int width, int height, bool whole,
-                            int y0, int y1, std::string& out) {
+                            int x0, int y0, int x1, int y1, std::string& out) {
   const Layout& l = layout_;
-  // Shown row dy (of 480) lies in cell row dy * rows / 480. Only the cell rows that show a
-  // changed source row are made again: [r0, r1), from the shown rows [top, bottom).
-  int r0 = 0, r1 = l.rows;
+  // Shown row dy (of 480) lies in cell row dy * rows / 480. Only the cells that show a
+  // changed source pixel are made again: rows [r0, r1), from the shown rows [top, bottom),
+  // and columns [c0, c1), so that a key costs chafa a few cells, not whole rows of them.
+  int r0 = 0, r1 = l.rows, c0 = 0, c1 = l.columns;
   if (!whole) {
     const long first = (static_cast<long>(y0) * shown_height + height - 1) / height;
     const long last = (static_cast<long>(y1) * shown_height + height - 1) / height - 1;
     r0 = static_cast<int>(first * l.rows / shown_height);
     r1 = std::min(l.rows, static_cast<int>(last * l.rows / shown_height) + 1);
+    // Columns as resample maps them, one picture pixel to spare either side.
+    int left, right;
+    touched(x0, x1, width, static_cast<long>(l.columns) * symbol_pixels, left, right);
+    c0 = left / symbol_pixels;
+    c1 = std::min(l.columns, static_cast<int>(ceil_div(right, symbol_pixels)));
   }
   const int top = static_cast<int>(ceil_div(static_cast<long>(r0) * shown_height, l.rows));
   const int bottom = std::min<int>(shown_height, static_cast<int>(ceil_div(static_cast<long>(r1) * shown_height, l.rows)));
-  if (bottom <= top || r1 <= r0) return;
+  if (bottom <= top || r1 <= r0 || c1 <= c0) return;
   // chafa looks at 8x8 pixels of each cell; the picture is made that size here, keeping its
   // thin lines, since chafa's own scaling would average them away into the black.
   const int picture_width = l.columns * symbol_pixels, picture_height = l.rows * symbol_pixels;
@@ -498,15 +503,15 @@ void Painter::paint_symbols(const std::uint8_t* const* rows, int width, int heig
            rgba_.data() + static_cast<std::size_t>(r0) * symbol_pixels * picture_width,
            picture_width);
 
-  const int band = r1 - r0;
-  use_threads(static_cast<long>(picture_width) * band * symbol_pixels);
+  const int band = r1 - r0, band_columns = c1 - c0;
+  use_threads(static_cast<long>(band_columns) * symbol_pixels * band * symbol_pixels);
   // The symbols are chosen in 24-bit colour, from the screen's own colours; a terminal with
   // fewer colours gets the same symbols in its nearest ones.
   auto new_canvas = [&](ChafaCanvasMode mode) {
     ChafaCanvasConfig* config = chafa_canvas_config_new();
     chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
     chafa_canvas_config_set_canvas_mode(config, mode);
-    chafa_canvas_config_set_geometry(config, l.columns, band);
+    chafa_canvas_config_set_geometry(config, band_columns, band);
     chafa_canvas_config_set_symbol_map(config, symbols_);
     chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
     chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
@@ -518,8 +523,9 @@ void Painter::paint_symbols(const std::uint8_t* const* rows, int width, int heig
   ChafaCanvas* chosen = new_canvas(CHAFA_CANVAS_MODE_TRUECOLOR);
   chafa_canvas_draw_all_pixels(
       chosen, CHAFA_PIXEL_RGBA8_UNASSOCIATED,
-      reinterpret_cast<const guint8*>(rgba_.data() + static_cast<std::size_t>(r0) * symbol_pixels * picture_width),
-      picture_width, band * symbol_pixels, picture_width * 4);
+      reinterpret_cast<const guint8*>(rgba_.data() + static_cast<std::size_t>(r0) * symbol_pixels * picture_width +
+                                      static_cast<std::size_t>(c0) * symbol_pixels),
+      band_columns * symbol_pixels, band * symbol_pixels, picture_width * 4);
   const ChafaCanvasMode canvas_mode = symbol_canvas_mode();
   ChafaCanvas* canvas = chosen;
   if (canvas_mode != CHAFA_CANVAS_MODE_TRUECOLOR) {
@@ -533,14 +539,18 @@ void Painter::paint_symbols(const std::uint8_t* const* rows, int width, int heig
   // nearest of the colours those pixels have, so the terminal shows only the screen's own
   // colours (or the nearest it has), and only where the screen has them.
   std::vector<unsigned>& present = cell_colours_;
-  present.assign(static_cast<std::size_t>(l.columns) * band, 0);
+  present.assign(static_cast<std::size_t>(band_columns) * band, 0);
+  const int dx0 = static_cast<int>(ceil_div(static_cast<long>(c0) * shown_width, l.columns));
+  const int dx1 = std::min<int>(shown_width, static_cast<int>(ceil_div(static_cast<long>(c1) * shown_width, l.columns)));
   for (int dy = top; dy < bottom; ++dy) {
     const std::uint8_t* src = rows[static_cast<long>(dy) * height / shown_height];
     const int cell_row =
         std::min(band - 1, static_cast<int>(static_cast<long>(dy) * l.rows / shown_height) - r0);
-    unsigned* line = &present[static_cast<std::size_t>(cell_row) * l.columns];
-    for (int dx = 0; dx < shown_width; ++dx)
-      line[dx * l.columns / shown_width] |= 1u << (src[static_cast<long>(dx) * width / shown_width] & 15);
+    unsigned* line = &present[static_cast<std::size_t>(cell_row) * band_columns];
+    for (int dx = dx0; dx < dx1; ++dx) {
+      const int cell = std::min(band_columns - 1, static_cast<int>(static_cast<long>(dx) * l.columns / shown_width) - c0);
+      line[cell] |= 1u << (src[static_cast<long>(dx) * width / shown_width] & 15);
+    }
   }
   int pen[16];
   for (int i = 0; i < 16; ++i) {
@@ -552,8 +562,8 @@ void Painter::paint_symbols(const std::uint8_t* const* rows, int width, int heig
     }
   }
   for (int y = 0; y < band; ++y) {
-    for (int x = 0; x < l.columns; ++x) {
-      const unsigned mask = present[static_cast<std::size_t>(y) * l.columns + x];
+    for (int x = 0; x < band_columns; ++x) {
+      const unsigned mask = present[static_cast<std::size_t>(y) * band_columns + x];
       gint fg, bg;
       chafa_canvas_get_raw_colors_at(chosen, x, y, &fg, &bg);
       const int f = nearest_colour(static_cast<std::uint32_t>(fg), mask),
@@ -574,7 +584,9 @@ void Painter::paint_symbols(const std::uint8_t* const* rows, int width, int heig
   GString* text = chafa_canvas_print(canvas, info_);
   const std::string_view printed(text->str, text->len);
   // Each row of the print stands alone (it sets its colours and resets them at its end), so
-  // a row that prints as before is left as it is on the screen.
+  // a row that prints as before is left as it is on the screen. A part of a row is sent as
+  // it is, and what the row printed as whole is then no longer known.
+  const bool whole_rows = c0 == 0 && c1 == l.columns;
   if (whole || symbol_rows_.size() != static_cast<std::size_t>(l.rows))
     symbol_rows_.assign(static_cast<std::size_t>(l.rows), std::string());
   std::size_t start = 0;
@@ -584,9 +596,13 @@ void Painter::paint_symbols(const std::uint8_t* const* rows, int width, int heig
     const std::string_view row = printed.substr(start, end - start);
     start = end + 1;
     std::string& was = symbol_rows_[static_cast<std::size_t>(y)];
-    if (!whole && row == was) continue;
-    was.assign(row);
-    move_to(l.column, l.row + y, out);
+    if (whole_rows) {
+      if (!whole && row == was) continue;
+      was.assign(row);
+    } else {
+      was.clear();
+    }
+    move_to(l.column + c0, l.row + y, out);
     out += "\033[0m";
     out.append(row);
   }

@@ -3,7 +3,7 @@
 // (whole-number scale where the terminal has room, scaled down to fit where it has not), or
 // block symbols in the cells that best fit, in the colours and with the characters the
 // terminal has. After the first frame only what changed is sent: the cells around the
-// changed pixels for images, the changed rows for symbols.
+// changed pixels for images, the changed cells for symbols.
 #include <chafa.h>
 
 #include <cstdint>
@@ -62,7 +62,7 @@ class Painter {
   void paint_image(const std::uint8_t* const* rows, int width, int height, bool whole,
                    int x0, int y0, int x1, int y1, std::string& out);
   void paint_symbols(const std::uint8_t* const* rows, int width, int height, bool whole,
-                     int y0, int y1, std::string& out);
+                     int x0, int y0, int x1, int y1, std::string& out);
   void calibrate_sixel();
   void encode_sixel(const std::uint32_t* pixels, int width, int height, int stride,
                     std::string& out);

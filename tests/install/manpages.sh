@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Each manual page renders without a warning of man or groff, without a doubled backslash
-# and without losing a letter of its Devanagari (groff drops the vowel signs that sit above
-# or below a letter), and the shell's page names every setting the program reads and every
+# and without losing a letter of its Devanagari or a sign on it (groff drops the vowel signs
+# that sit above or below a letter, and a nukta written apart from its letter), and the shell's page names every setting the program reads and every
 # built-in command, so it keeps up with both.
 # usage: manpages.sh SOURCE_DIR PAGE...
 set -euo pipefail
@@ -21,7 +21,10 @@ for page in "$@"; do
     echo "FAIL: $page shows a doubled backslash:"$'\n'"$doubled"
     status=1
   fi
-  for letter in $(LC_ALL=C.UTF-8 grep -oP '[\x{0900}-\x{097F}]' "$page" | sort -u); do
+  # Each letter with the signs on it, whole: groff drops a sign it cannot join to its letter
+  # (the nukta written as a letter and U+093C), so क़ must be the one character U+0958.
+  marks='\x{0900}-\x{0903}\x{093A}-\x{094F}\x{0951}-\x{0957}\x{0962}\x{0963}'
+  for letter in $(LC_ALL=C.UTF-8 grep -oP "[\x{0900}-\x{097F}][$marks]*" "$page" | sort -u); do
     grep -qF -- "$letter" <<<"$rendered" || { echo "FAIL: $page loses $letter"; status=1; }
   done
   [[ $(basename "$page") == zarvik.1 ]] || continue

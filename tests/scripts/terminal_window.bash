@@ -11,9 +11,9 @@ compare_with_headless() {
   python3 "$(dirname "${BASH_SOURCE[0]}")/terminal_window.py" exact "$@"
 }
 
-# compare_scaled_down HEADLESS.png WINDOW.xwd: a picture scaled down to fit must be wholly
-# in the window: the box of its lit pixels the headless box made smaller in both directions
-# alike (up to 2 pixels), off the window's edges.
+# compare_scaled_down HEADLESS.png WINDOW.xwd [LEAST]: a picture scaled down to fit must be
+# wholly in the window: the box of its lit pixels the headless box made smaller in both
+# directions alike (up to 2 pixels), by no more than LEAST times (0.3), off the window's edges.
 compare_scaled_down() {
   python3 "$(dirname "${BASH_SOURCE[0]}")/terminal_window.py" scaled "$@"
 }

@@ -52,16 +52,16 @@ def exact(png, xwd, margin=0):
     print(f"PASS: {pw}x{ph} at scale {scale}, at ({ox}, {oy}) in the window, every pixel")
 
 
-def scaled_down(png, xwd):
+def scaled_down(png, xwd, least=0.3):
     """A picture scaled down to fit: its lit box the headless one made smaller in both
-    directions alike, wholly inside the window."""
+    directions alike, by no more than `least` times, wholly inside the window."""
     pw, ph, picture = read_png(png)
     tw, th, shown = read_xwd(xwd)
     px0, py0, px1, py1 = box(pw, ph, lambda x, y: picture[y][x] != 0)
     tx0, ty0, tx1, ty1 = box(tw, th, lambda x, y: max(shown[y][x]) > 8)
     r = (tx1 - tx0) / (px1 - px0)
-    if not 0.3 < r < 1:
-        fail(f"FAIL: the picture is {r:.2f} times its size, not scaled down")
+    if not least < r < 1:
+        fail(f"FAIL: the picture is {r:.2f} times its size, not scaled down to more than {least}")
     if abs((ty1 - ty0) - r * (py1 - py0)) > 2:
         fail(f"FAIL: the lit box {tx1 - tx0}x{ty1 - ty0} is not {px1 - px0}x{py1 - py0} "
              f"made {r:.2f} times smaller: a part of the picture is cut off")
@@ -78,4 +78,4 @@ if __name__ == "__main__":
     if sys.argv[1] == "exact":
         exact(sys.argv[2], sys.argv[3], int(sys.argv[4]) if len(sys.argv) > 4 else 0)
     else:
-        scaled_down(sys.argv[2], sys.argv[3])
+        scaled_down(sys.argv[2], sys.argv[3], float(sys.argv[4]) if len(sys.argv) > 4 else 0.3)

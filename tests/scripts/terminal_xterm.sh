@@ -33,7 +33,8 @@ session() {
 
 session 120x46 large
 compare_with_headless "$work/headless.png" "$work/large.xwd" || exit 1
-# xterm's own 80x24 (484x316 pixels) is smaller than the picture: it is scaled down, whole.
+# xterm's own 80x24 (484x316 pixels) is smaller than the picture: it is scaled down, whole,
+# to the height of every row but the last (23 of 13 pixels: 0.62 times).
 session 80x24 small
-compare_scaled_down "$work/headless.png" "$work/small.xwd"
+compare_scaled_down "$work/headless.png" "$work/small.xwd" 0.6
 

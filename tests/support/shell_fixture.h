@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/commands.h"
 #include "platform/bgi/bgi.h"
 #include "platform/backend/settings.h"
 
@@ -43,7 +44,7 @@ class ShellTest : public ::testing::Test {
   int system_result = 0;             // what the recording command processor returns
   std::vector<bgi::Call> calls;      // drawing calls, while recording
   std::int16_t x = 0, y = 0;         // the cursor
-  char txt[200] = {};
+  char txt[cmd::line_room] = {};
 };
 
 }  // namespace testing_support
