@@ -135,6 +135,11 @@ void graphics_screen(const Screen& s, TextFrame& out) {
   for (auto r = rows.lower_bound(top - tallest); r != rows.end() && r->first < top + height; ++r) {
     const int y = static_cast<int>(r->first - top);
     for (const ShadowItem& it : r->second) {
+      // A typed space, kept for copying, parts runs as the gap it leaves in the picture.
+      if (it.keys && it.text == " ") {
+        flush();
+        continue;
+      }
       if (it.keys) {
         if (!keys.empty() && it.x == run.x_end) {
           keys += it.text;
