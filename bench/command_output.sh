@@ -52,10 +52,12 @@ window_command() {
   type_text "$1; date +%s.%N >done.t"
   local t0=$(date +%s.%N)
   xdotool key Return
-  until [ -s "$work/done.t" ]; do sleep 0.005; done
+  local waited=0
+  until [ -s "$work/done.t" ] || ((waited++ > 60000)); do sleep 0.005; done
   echo "$(cat "$work/done.t") - $t0" | bc
   keys Escape x
-  zarvik_wait >/dev/null
+  # The next run must not find this one's window: a shell still ending is stopped.
+  zarvik_wait >/dev/null || { kill "$zarvik_pid" 2>/dev/null; wait "$zarvik_pid" 2>/dev/null; }
 }
 
 commands=()
@@ -102,5 +104,5 @@ for kind in latin hindi; do
   hwm=$(awk '/VmHWM/ {print int($2 / 1024)}' "/proc/$zarvik_pid/status")
   echo "peak memory of the window after cat of $big MiB of $kind: $hwm MB (goal 20 MB)"
   keys Escape x
-  zarvik_wait >/dev/null
+  zarvik_wait >/dev/null || { kill "$zarvik_pid" 2>/dev/null; wait "$zarvik_pid" 2>/dev/null; }
 done
