@@ -22,11 +22,11 @@ namespace {
 
 std::string drive;
 
-// The line must be a terminated text that fits the prompt loop's 200-byte buffer.
+// The line must be a terminated text that fits the prompt loop's line buffer, which the
+// real command processor takes whole.
 int stand_in(const char* line) {
-  const std::size_t length = std::strlen(line);
-  if (length >= 200) std::abort();
-  return length > 123 ? -1 : 0;
+  if (std::strlen(line) >= dos::line_room) std::abort();
+  return 0;
 }
 
 }  // namespace
