@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "commands/commands.h"
 #include "platform/bgi/bgi.h"
 #include "platform/dos/drives.h"
 #include "platform/dos/system.h"
