@@ -85,7 +85,7 @@ struct Piece {
 // The cells `utf8` takes, as TextFrame::write lays it out.
 int cells_of(std::string_view utf8) {
   TextFrame f;
-  f.reset(4096, 1);
+  f.reset(1024, 1);  // more than a row of glyphs can hold
   return f.write(0, 0, utf8, 7, 0);
 }
 
