@@ -131,7 +131,7 @@ void graphics_screen(const Screen& s, TextFrame& out) {
 
   // A cell nothing is written in shows its paper where the whole cell is one colour (a
   // command's coloured background); strokes of a glyph line reaching into it do not.
-  for (int row = 0; row < out.rows; ++row)
+  for (int row = 0; row < out.rows && cell_height >= 4; ++row)
     for (int column = 0; column < out.columns; ++column) {
       const int x = column * cell_width_px, y = row * cell_height;
       const std::uint8_t a = view[y + 1][x + 1], b = view[y + 1][x + 6],
