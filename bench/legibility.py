@@ -168,10 +168,11 @@ def ink_height(image):
     return bottom - top + 1 if min(image.getdata()) < 128 else 0
 
 
-def shell_lines(build, glyph_file, lines, work, terminal=None):
-    """Each line typed into the shell with LIKHO, headless, cut out of the screenshot black
-    on white (colour 0 is the background; every other colour is ink), as the band of rows
-    that the line owns, the line's origin at row BAND_ORIGIN."""
+def shell_lines(build, glyph_file, lines, work, terminal=None, composition="seed", zhap=False):
+    """Each line typed into the shell with LIKHO (with zhap, a UTF-8 file of the lines shown
+    by ZHAP), headless, cut out of the screenshot black on white (colour 0 is the
+    background; every other colour is ink), as the band of rows that the line owns, the
+    line's origin at row BAND_ORIGIN. composition: ZARVIK_COMPOSITION."""
     zarvik_text = os.path.join(build, "zarvik-text")
     glyphc = os.path.join(build, "tools", "glyphc", "glyphc")
     keys = to_keys(zarvik_text, lines)
@@ -187,6 +188,11 @@ def shell_lines(build, glyph_file, lines, work, terminal=None):
         if compiled.returncode != 0:
             fail("glyphc: " + compiled.stderr.strip())
         session = b" LIKHO W.TXT\r" + b"".join(b"\r" + k + b"\r" for k in chunk) + b"\033"
+        if zhap:
+            # An empty line before each, as LIKHO's lines have: the same bands.
+            with open(os.path.join(drive, "T.TXT"), "w", encoding="utf-8") as f:
+                f.write("".join("\n" + text + "\n" for text in lines[start:start + per_session]))
+            session = b" ZHAP T.TXT\r\033"
         shot = os.path.join(drive, "shot.png")
         if terminal:
             # Typed as the Devanagari text itself: a terminal takes the keys beyond ASCII
@@ -197,7 +203,7 @@ def shell_lines(build, glyph_file, lines, work, terminal=None):
             screen = terminal_screen(build, drive, typed, terminal)
         else:
             env = dict(os.environ, ZARVIK_VIDEO="headless", ZARVIK_DRIVE_C=drive,
-                       ZARVIK_SCREENSHOT=shot)
+                       ZARVIK_SCREENSHOT=shot, ZARVIK_COMPOSITION=composition)
             run = subprocess.run([os.path.join(build, "zarvik")], input=session, cwd=drive,
                                  env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
             if run.returncode != 0 or not os.path.exists(shot):
@@ -208,9 +214,10 @@ def shell_lines(build, glyph_file, lines, work, terminal=None):
             screen = screen.point(lambda v: 255 if v == 0 else 0).convert("L")
         # LIKHO's file holds what was typed, a line of it for each screen line: a line that
         # had wrapped at the right edge would show here as one line too many.
-        with open(os.path.join(drive, "W.TXT"), "rb") as f:
-            if f.read() != b"".join(b"\r\n" + k + b"\r\n" for k in chunk):
-                fail("the shell's LIKHO file differs from the keys typed (a line wrapped?)")
+        if not zhap:
+            with open(os.path.join(drive, "W.TXT"), "rb") as f:
+                if f.read() != b"".join(b"\r\n" + k + b"\r\n" for k in chunk):
+                    fail("the shell's LIKHO file differs from the keys typed (a line wrapped?)")
         for j in range(1, len(chunk) + 1):
             y = 2 * LINE_PITCH * j
             band = screen.crop((0, y - BAND_ORIGIN, screen.width, y + LINE_PITCH + 1))
@@ -718,6 +725,11 @@ def main():
                         help="lines of words to read as they stand, one a line, instead of "
                              "the words packed into lines (bench/legibility-sentences.txt: "
                              "sentences no glyph work was tuned on)")
+    parser.add_argument("--zhap", action="store_true",
+                        help="show the lines as a UTF-8 file through ZHAP instead of typing "
+                             "them into LIKHO")
+    parser.add_argument("--composition", choices=("seed", "joined"), default="seed",
+                        help="ZARVIK_COMPOSITION of the shell's side (default seed)")
     parser.add_argument("--compare", metavar="PNG",
                         help="write the side-by-side picture of every letter instead")
     parser.add_argument("--output", action="store_true",
@@ -798,9 +810,12 @@ def main():
                 line_width = 640 // zoom - 2 * FULL_ADVANCE
             print("Terminal %dx%d: symbols zoomed %dx" % (terminal + (zoom,)))
         lines = lines_of(line_width)
+        if args.composition != "seed" or args.zhap:
+            print("Composition %s, shown by %s" % (args.composition,
+                                                   "ZHAP" if args.zhap else "LIKHO"))
         drawn = [crop_ink(band, 0) for band in
                  shell_lines(build, os.path.abspath(args.glyphs), [MEASURE_TEXT] + lines, work,
-                             terminal)]
+                             terminal, args.composition, args.zhap)]
         # The font's side is drawn at the height of the shell's own glyphs, also when the
         # shell is read through a terminal.
         shell_height = ink_height(drawn[0]) if not terminal else ink_height(

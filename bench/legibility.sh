@@ -3,6 +3,7 @@
 # drawn with Noto Sans Devanagari at the same height, both read by tesseract -l hin over a
 # grid of settings; prints CER, word accuracy and the letters most often misread.
 # usage: bench/legibility.sh [BUILD_DIR] [--glyphs FILE] [--keep DIR] [--jobs N]
+#          [--lines FILE] [--zhap] [--composition seed|joined]
 #        bench/legibility.sh [BUILD_DIR] --compare OUT.png   every letter, shell beside font
 # Its packages: scripts/install-deps --bench. Debian's own python3 (with python3-pil and
 # libraqm0), not another one found first on PATH.

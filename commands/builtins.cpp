@@ -7,6 +7,7 @@
 
 #include "commands/commands.h"
 #include "glyph/glyph.h"
+#include "glyph/joined.h"
 #include "glyph/kept_lines.h"
 #include "platform/bgi/bgi.h"
 #include "platform/backend/stop.h"
@@ -47,16 +48,31 @@ constexpr std::size_t look_ahead = 4096;  // bytes of a file read before decidin
 // the letter it was typed after.
 void show(Context& c, const std::string& keys, const std::string& latin) {
   const auto* key_bytes = reinterpret_cast<const std::uint8_t*>(keys.data());
+  const bool joined = glyph::joined();
   for (std::size_t i = 0; i < keys.size();) {
     // The glyphs up to the end of the line, a Latin byte or the edge, at once.
     i += drawline(c.x, *c.y, key_bytes + i, latin.data() + i, keys.size() - i, right_edge);
     if (i == keys.size()) break;
-    const char k = keys[i++];
+    const char k = keys[i];
+    const bool as_latin = latin[i] && !(k >= '0' && k <= '9');
+    if (k != 10 && !as_latin && joined) {
+      // Joined, drawline stops before a key only at the edge: its syllable starts the next line.
+      nextline(c.x, c.y);
+      continue;
+    }
+    ++i;
     if (k == 10) {
       nextline(c.x, c.y);
       continue;
     }
-    const bool as_latin = latin[i - 1] && !(k >= '0' && k <= '9');
+    if (as_latin && joined && std::ispunct(static_cast<unsigned char>(k))) {
+      // The punctuation of Hindi text in the glyphs, standing on the line as the letters do
+      // (the font's full stop would float at mid-height).
+      const auto mark = static_cast<std::uint8_t>(k);
+      if (*c.x + glyph::joined_width(&mark, 1) > right_edge) nextline(c.x, c.y);
+      drawkeys(c.x, c.y, &mark, 1);
+      continue;
+    }
     const int advance = as_latin ? glyph::T(7.5) : glyph::advance(static_cast<std::uint8_t>(k));
     if (advance > 0 && *c.x + advance > right_edge) nextline(c.x, c.y);
     if (as_latin) {
@@ -67,6 +83,22 @@ void show(Context& c, const std::string& keys, const std::string& latin) {
       drawchar(c.x, c.y, static_cast<std::uint8_t>(k));
     }
   }
+}
+
+// Joined, the keys of a syllable are laid out together: what a batch of a file ends with
+// may still be joined by the next batch's first keys, so it waits for them.
+void show_final(Context& c, std::string& keys, std::string& latin) {
+  if (!glyph::joined()) {
+    show(c, keys, latin);
+    keys.clear();
+    latin.clear();
+    return;
+  }
+  const std::size_t ready = glyph::last_syllable_start(
+      reinterpret_cast<const std::uint8_t*>(keys.data()), keys.size());
+  show(c, keys.substr(0, ready), latin.substr(0, ready));
+  keys.erase(0, ready);
+  latin.erase(0, ready);
 }
 
 // Shows a text file with glyphs: a line feed advances the line, everything else is drawn.
@@ -92,9 +124,7 @@ void filedisplay(Context& c, const char* name) {
   std::string keys, latin;
   auto show_bytes = [&](std::string_view bytes) {
     decoder.put(bytes, keys, &latin);
-    show(c, keys, latin);
-    keys.clear();
-    latin.clear();
+    show_final(c, keys, latin);
   };
   auto stopping = [] { return platform::stop_requested() || platform::break_requested(); };
   bool stopped = false;

@@ -1,6 +1,7 @@
 // LIKHO: writes a new text file from typed keys, one file line per screen line.
 #include "commands/commands.h"
 #include "glyph/glyph.h"
+#include "glyph/joined.h"
 #include "glyph/preedit.h"
 #include "platform/bgi/bgi.h"
 #include "platform/dos/console.h"
@@ -30,7 +31,7 @@ void redraw_line(Context& c, std::int16_t start, const unsigned char* buf, unsig
   platform::screen().memory.shadow.erase(start, *c.y, right_edge, *c.y + glyph::T(12.0) + 1);
   bgi::setcolor(static_cast<int>(clr));
   *c.x = start;
-  for (unsigned j = 0; j < count; ++j) drawchar(c.x, c.y, buf[j]);
+  drawkeys(c.x, c.y, buf, count);
 }
 
 }  // namespace
@@ -71,7 +72,7 @@ void likho(Context& c) {
       // place and ends this one as always), so no key is lost.
       if (cp == buf_room - 1 && i != enter) end_line();
       buf[cp++] = static_cast<unsigned char>(i);
-      drawchar(c.x, c.y, static_cast<std::uint8_t>(i));
+      drawtyped(c.x, c.y, buf, cp);
       if (*c.x >= line_end_x || i == enter) end_line();
     }
     glyph::typing_at(*c.x, *c.y);

@@ -1,7 +1,10 @@
 // Composition of typed characters: the vowel keys become signs placed against the glyph
 // before them; everything else is its own glyph with a full advance.
+#include <cstring>
+
 #include "glyph/composition.h"
 #include "glyph/glyph.h"
+#include "glyph/joined.h"
 #include "platform/bgi/screen.h"
 
 using glyph::T;
@@ -49,7 +52,9 @@ void work_out_compositions(Compositions& table) {
         c = {1, {Part{-T(5.0), T(3.8), 'U'}}, 0};
         break;
       default:
-        c = {1, {Part{0, 0, k}}, 0};
+        // The glyphs of the joined composition are drawn by no key of their own: such a
+        // byte in a file draws nothing, as it did before they were there.
+        c = {1, {Part{0, 0, is_joined_glyph(k) ? std::uint8_t{0} : k}}, 0};
         break;
     }
     c.advance = advance(k);
@@ -73,5 +78,9 @@ void drawchar(std::int16_t* xx, std::int16_t* yy, std::uint8_t lchr) {
 }
 
 void drawstr(std::int16_t x, std::int16_t y, const unsigned char* buf) {
+  if (glyph::joined()) {
+    drawkeys(&x, &y, buf, std::strlen(reinterpret_cast<const char*>(buf)));
+    return;
+  }
   for (; *buf; ++buf) drawchar(&x, &y, *buf);
 }

@@ -12,6 +12,7 @@
 #include "glyph/composition.h"
 #include "glyph/glyph.h"
 #include "glyph/glyph_rasters.h"
+#include "glyph/joined.h"
 #include "glyph/key_fit.h"
 #include "glyph/kept_lines.h"
 #include "glyph/line_runs.h"
@@ -133,6 +134,7 @@ std::size_t keep_line(std::int16_t* xx, std::int16_t y, const std::uint8_t* keys
 
 std::size_t drawline(std::int16_t* xx, std::int16_t y, const std::uint8_t* keys,
                      const char* latin, std::size_t n, int right_edge) {
+  if (glyph::joined()) return glyph::drawline_joined(xx, y, keys, latin, n, right_edge);
   if (glyph::detail::kept.active) return keep_line(xx, y, keys, latin, n, right_edge);
   const auto& table = glyph::compositions();
   const int height = glyph::T(15.0);

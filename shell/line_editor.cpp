@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "glyph/glyph.h"
+#include "glyph/joined.h"
 #include "glyph/preedit.h"
 #include "platform/bgi/bgi.h"
 #include "platform/bgi/screen.h"
@@ -46,8 +47,12 @@ void LineEditor::draw_fresh(const std::string& prompt, std::string_view keys, st
   keys_ = std::string(keys);
   cursor_ = std::min(at, keys_.size());
   drawstr(start_, row_y_[0], reinterpret_cast<const unsigned char*>(prompt_.c_str()));
-  // The loop's own advance, one full advance a character, whatever drawchar moved.
-  prompt_end_ = start_ + static_cast<int>(prompt_.size()) * glyph::T(7.5);
+  // The loop's own advance, one full advance a character, whatever drawchar moved; joined,
+  // the prompt's width as drawn (a folder's Devanagari name is narrower than its keys).
+  prompt_end_ = start_ + (glyph::joined() ? glyph::joined_width(reinterpret_cast<const std::uint8_t*>(
+                                                                    prompt_.data()),
+                                                                prompt_.size())
+                                          : static_cast<int>(prompt_.size()) * glyph::T(7.5));
   spots_ = glyph::lay_out(prompt_end_, keys_, right_edge);
   while (row_y_.size() <= static_cast<std::size_t>(spots_.back().row)) add_row();
   glyph::draw_keys(keys_, spots_, 0, keys_.size(), row_y_);
@@ -158,7 +163,10 @@ void LineEditor::list(const std::vector<std::string>& items, bool columns) {
   int widest = 0;
   for (const std::string& item : items) {
     int w = 0;
-    for (const char k : item) w += glyph::advance(static_cast<std::uint8_t>(k));
+    if (glyph::joined())
+      w = glyph::joined_width(reinterpret_cast<const std::uint8_t*>(item.data()), item.size());
+    else
+      for (const char k : item) w += glyph::advance(static_cast<std::uint8_t>(k));
     widest = std::max(widest, w);
   }
   const int column = widest + 2 * glyph::T(7.5);

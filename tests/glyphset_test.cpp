@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "glyph/glyph.h"
+#include "glyph/joined.h"
 #include "glyph/source.h"
 #include "platform/bgi/bgi.h"
 #include "platform/dos/textfile.h"
@@ -144,6 +145,13 @@ TEST(Glyphset, TheGlyphFileHoldsExactlyTheGlyphsTheTableDraws) {
       }
   const std::set<int> present = codes_in_glyph_file();
   auto name = [](int c) { return glyph::key_name(static_cast<unsigned char>(c)); };
+  // The joined composition's own glyphs (glyph/joined_glyphs.h): drawn by no key alone, and
+  // on no key's code.
+  for (const std::uint8_t c : glyph::joined_glyph_codes()) {
+    EXPECT_TRUE(present.count(c)) << "no joined glyph " << name(c);
+    EXPECT_FALSE(drawn.count(c)) << "the joined glyph " << name(c) << " is a key's own";
+    drawn.insert(c);
+  }
   for (int c : drawn) EXPECT_TRUE(present.count(c)) << "no glyph " << name(c);
   for (int c : present)
     EXPECT_TRUE(drawn.count(c)) << "glyph " << name(c) << " is drawn by no key of the table";

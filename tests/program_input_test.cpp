@@ -12,6 +12,7 @@
 #include "platform/dos/command_terminal.h"
 #include "platform/dos/typed_input.h"
 #include "platform/sdl/program_keys.h"
+#include "platform/terminal/terminal_keys.h"
 #include "tests/support/graphics_fixture.h"
 
 namespace {
@@ -161,6 +162,37 @@ TEST_F(ProgramInputTest, TheMouseAndPastesAsTheCommandAsked) {
   t.write("\033[?1002l", 8);
   EXPECT_FALSE(t.wants_mouse());
   t.finish();
+}
+
+// Under the terminal backend in xterm, the keys xterm sends reach the command as xterm sent
+// them: libtermkey reads them with their modifiers, and the command's terminal makes the
+// same bytes of them again.
+TEST_F(ProgramInputTest, KeysFromAnXtermPassThroughTheTerminalBackend) {
+  const std::string nul(1, '\0');
+  const std::string keys[] = {
+      "a",        "नमस्ते",     "\r",        "\x7f",       "\t",        "\x01",    "\x08",
+      "\033[1;5D", "\033[1;6C", "\033[1;3D", "\033[1;2A", "\033[A",    "\033x",   "\033X",
+      "\033b",    "\033\x7f",  "\033[Z",    nul,         "\033OP",    "\033[1;2P", "\033[15;5~",
+      "\033[3~",   "\033[6;5~", "\033[1;5F", "\033\x06",  "\033\t",
+  };
+  for (const std::string& bytes : keys) {
+    platform::terminal::KeyDecoder decoder("xterm-256color");
+    std::deque<ProgramInput> in;
+    std::deque<int> codes;
+    decoder.set_program(&in);
+    decoder.feed(bytes.data(), bytes.size(), codes);
+    decoder.flush(codes);
+    EXPECT_TRUE(codes.empty());
+    EXPECT_EQ(sent(in), bytes) << ::testing::PrintToString(bytes);
+  }
+  // A paste comes whole, bracketed again when the command asks for it.
+  platform::terminal::KeyDecoder decoder("xterm-256color");
+  std::deque<ProgramInput> in;
+  std::deque<int> codes;
+  decoder.set_program(&in);
+  const std::string paste = "\033[200~नाम\r१२\033[201~";
+  decoder.feed(paste.data(), paste.size(), codes);
+  EXPECT_EQ(sent(in, "\033[?2004h"), paste);
 }
 
 // Typed ahead and not read: only text (Devanagari as its keys), Enter and Backspace come

@@ -53,6 +53,11 @@ Settings read_settings(std::ostream& errors) {
     else if (v == "off") s.terminal_zoom = false;
     else errors << "zarvik: ZARVIK_TERMINAL_ZOOM=" << v << " is not auto or off; using auto\n";
   }
+  if (const std::string v = env("ZARVIK_COMPOSITION"); !v.empty()) {
+    if (v == "seed") s.composition = Composition::seed;
+    else if (v == "joined") s.composition = Composition::joined;
+    else errors << "zarvik: ZARVIK_COMPOSITION=" << v << " is not seed or joined; using seed\n";
+  }
   s.screenshot = env("ZARVIK_SCREENSHOT");
   // A relative path names a file in the directory the run started in, not in whatever
   // directory is current when graphics end.

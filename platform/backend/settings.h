@@ -13,6 +13,9 @@ enum class Video { automatic, sdl, terminal, headless };
 // shows one, else text), or one forced.
 enum class TerminalGraphics { detect, text, sixel, kitty, symbols };
 enum class Adapter { vga, ega };
+// How a line of keys is drawn: one glyph a key as typed (seed), or as print sets it, the
+// letters of a syllable joined (glyph/joined.h).
+enum class Composition { seed, joined };
 
 struct Settings {
   Video video = Video::automatic;
@@ -21,10 +24,11 @@ struct Settings {
   TerminalGraphics terminal = TerminalGraphics::detect;
   bool terminal_zoom = true;  // symbols too small to read show a part of the screen, enlarged
   std::string screenshot;  // empty: no screenshot at closegraph
+  Composition composition = Composition::seed;
 };
 
-// Reads ZARVIK_VIDEO, ZARVIK_ADAPTER, ZARVIK_SCALE, ZARVIK_TERMINAL, ZARVIK_TERMINAL_ZOOM and ZARVIK_SCREENSHOT. A bad value gets
-// one line on `errors` and the default.
+// Reads ZARVIK_VIDEO, ZARVIK_ADAPTER, ZARVIK_SCALE, ZARVIK_TERMINAL, ZARVIK_TERMINAL_ZOOM,
+// ZARVIK_COMPOSITION and ZARVIK_SCREENSHOT. A bad value gets one line on `errors` and the default.
 Settings read_settings(std::ostream& errors);
 
 // The settings in force; `set_settings` is for start-up and tests.

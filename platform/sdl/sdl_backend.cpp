@@ -79,12 +79,17 @@ void after_display_lost(Display*, void*) {}
 // after it, and the BadWindow that comes back would end the process (status 1) in the middle
 // of its shutdown: SDL reads it when it closes that connection, after it has put back the
 // error handler it found at SDL_Init. So this handler is put in place before SDL_Init, and
-// SDL's own handlers hand on to it and end up giving it back. That error, and only that one,
-// is harmless and passed over; every other goes on to Xlib's default, which ends the run.
+// SDL's own handlers hand on to it and end up giving it back. That error is harmless and
+// passed over, and so is a BadWindow of SDL's answer to a paste elsewhere (the property it
+// writes, the event it sends) whose asker's window is gone by then: a program that asked
+// for the selection and gave up (or ended) must not end the shell. Every other error goes on
+// to Xlib's default, which ends the run.
 XErrorHandler xlib_error_handler = nullptr;
 
 int on_x_error(Display* display, XErrorEvent* error) {
-  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  if (error->error_code == BadWindow &&
+      (error->request_code == X_SendEvent || error->request_code == X_ChangeProperty))
+    return 0;
   return xlib_error_handler ? xlib_error_handler(display, error) : 0;
 }
 
@@ -484,8 +489,16 @@ void SdlBackend::select(const SDL_Event& e) {
 
 void SdlBackend::paste(bool primary) {
   std::string text;
-  if (std::optional<std::string> selection = read_x11_selection(primary, x11_window_)) {
-    text = std::move(*selection);
+  // The selection may be this window's own, which SDL answers for only while its events are
+  // pumped: they are, while the answer is awaited (and stay queued for after the paste).
+  SelectionText selection = read_x11_selection(primary, [] { SDL_PumpEvents(); });
+  if (selection.outcome == SelectionText::Outcome::too_large) {
+    bell();
+    std::fprintf(stderr, "zarvik: a paste of more than %zu MiB is left out\n", largest_paste >> 20);
+    return;
+  }
+  if (selection.outcome == SelectionText::Outcome::read) {
+    text = std::move(selection.text);
   } else {
     char* utf8 = primary ? SDL_GetPrimarySelectionText() : SDL_GetClipboardText();
     if (!utf8) return;

@@ -38,6 +38,7 @@ bool load_sdl(std::string& why);
   X(SDL_LockSurface) \
   X(SDL_MapRGB) \
   X(SDL_PollEvent) \
+  X(SDL_PumpEvents) \
   X(SDL_Quit) \
   X(SDL_SetClipboardText) \
   X(SDL_SetHint) \
@@ -79,6 +80,7 @@ ZARVIK_SDL_FUNCTIONS(ZARVIK_SDL_POINTER)
 #define SDL_LockSurface zarvik_SDL_LockSurface
 #define SDL_MapRGB zarvik_SDL_MapRGB
 #define SDL_PollEvent zarvik_SDL_PollEvent
+#define SDL_PumpEvents zarvik_SDL_PumpEvents
 #define SDL_Quit zarvik_SDL_Quit
 #define SDL_SetClipboardText zarvik_SDL_SetClipboardText
 #define SDL_SetHint zarvik_SDL_SetHint

@@ -270,6 +270,30 @@ void TerminalBackend::bell() {
   if (state_ == State::open && !hung_up_) send("\a");
 }
 
+bool TerminalBackend::begin_program_input() {
+  if (state_ != State::open || !decoder_) return false;
+  program_queue_.clear();
+  decoder_->set_program(&program_queue_);
+  return true;
+}
+
+void TerminalBackend::end_program_input() {
+  if (decoder_) decoder_->set_program(nullptr);
+  program_queue_.clear();
+}
+
+bool TerminalBackend::poll_program_input(ProgramInput& in) {
+  if (state_ != State::open) return false;
+  if (program_queue_.empty() && !hung_up_) {
+    read_input(0);  // a lone Escape too, once the wait for the rest of a sequence is over
+    tick();
+  }
+  if (program_queue_.empty()) return false;
+  in = std::move(program_queue_.front());
+  program_queue_.pop_front();
+  return true;
+}
+
 void TerminalBackend::unread(const std::vector<int>& codes) {
   keys_.insert(keys_.begin(), codes.begin(), codes.end());
 }

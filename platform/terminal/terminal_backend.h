@@ -43,6 +43,9 @@ class TerminalBackend final : public Backend {
   int poll_key() override;
   bool closed() const override { return hung_up_; }
   void unread(const std::vector<int>& codes) override;
+  bool begin_program_input() override;
+  void end_program_input() override;
+  bool poll_program_input(ProgramInput& in) override;
   void bell() override;
   void text_output(const char* data, std::size_t size) override;
   void tick() override;
@@ -78,6 +81,7 @@ class TerminalBackend final : public Backend {
   std::unique_ptr<Painter> painter_;           // a picture, or
   std::unique_ptr<TextPainter> text_painter_;  // the screen's text
   std::deque<int> keys_;
+  std::deque<ProgramInput> program_queue_;  // while a command runs: its terminal's input
   std::atomic<bool> hung_up_{false};     // the terminal went away: keys read as Escape
   std::size_t dropped_ = 0;              // control characters left out, already reported
   std::size_t unknown_ = 0;              // letters with no key typed as '?', already rung for

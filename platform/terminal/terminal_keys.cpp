@@ -195,8 +195,22 @@ void KeyDecoder::flush(std::deque<int>& out) {
   end_text(out);
 }
 
+void KeyDecoder::set_program(std::deque<ProgramInput>* program) {
+  std::deque<int> none;
+  end_text(none);  // what was typed so far goes where it was meant to
+  program_ = program;
+}
+
 void KeyDecoder::end_text(std::deque<int>& out) {
   if (text_.empty()) return;
+  if (program_) {
+    ProgramInput in;
+    in.kind = ProgramInput::Kind::text;
+    in.text = std::move(text_);
+    text_.clear();
+    program_->push_back(std::move(in));
+    return;
+  }
   const TypedKeys typed = keys_from_text(text_);
   for (const char c : typed.keys) out.push_back(static_cast<unsigned char>(c));
   dropped_ += typed.dropped;
@@ -218,6 +232,13 @@ void KeyDecoder::key(const TermKeyKey& k, std::deque<int>& out) {
       if (args[0] == 200) pasting_ = true;
       if (args[0] == 201) {
         pasting_ = false;
+        if (program_) {
+          ProgramInput in;
+          in.kind = ProgramInput::Kind::paste;
+          in.text = std::move(text_);
+          text_.clear();
+          program_->push_back(std::move(in));
+        }
         end_text(out);
       }
     }
@@ -235,6 +256,11 @@ void KeyDecoder::key(const TermKeyKey& k, std::deque<int>& out) {
       else if (k.code.sym == TERMKEY_SYM_TAB) text_ += '\t';
       else if (k.code.sym == TERMKEY_SYM_SPACE) text_ += ' ';
     }
+    return;
+  }
+
+  if (program_) {
+    program_key(k, out);
     return;
   }
 
@@ -299,6 +325,82 @@ void KeyDecoder::key(const TermKeyKey& k, std::deque<int>& out) {
     case TERMKEY_SYM_DELETE: push_extended(PcKey::del, m, out); break;
     default: break;
   }
+}
+
+void KeyDecoder::program_key(const TermKeyKey& k, std::deque<int>& out) {
+  const int mods = k.modifiers;
+  ProgramInput in;
+  in.mods = {(mods & TERMKEY_KEYMOD_SHIFT) != 0, (mods & TERMKEY_KEYMOD_CTRL) != 0,
+             (mods & TERMKEY_KEYMOD_ALT) != 0};
+  if (k.type == TERMKEY_TYPE_UNICODE) {
+    if (!in.mods.ctrl && !in.mods.alt) {
+      utf8_append(text_, k.code.codepoint);  // gathered, as typed
+      return;
+    }
+    end_text(out);
+    in.kind = ProgramInput::Kind::character;
+    in.character = static_cast<char32_t>(k.code.codepoint);
+    in.mods.shift = false;  // in the character already
+    program_->push_back(std::move(in));
+    return;
+  }
+  end_text(out);
+  in.kind = ProgramInput::Kind::key;
+  if (k.type == TERMKEY_TYPE_FUNCTION) {
+    // xterm's terminfo names F13 and up for the function keys with modifiers.
+    const int number = k.code.number;
+    if (number < 1 || number > 60) return;
+    const int bank = (number - 1) / 12;
+    if (bank == 1) in.mods.shift = true;
+    if (bank == 2 || bank == 3) in.mods.ctrl = true;
+    if (bank == 3) in.mods.shift = true;
+    if (bank == 4) in.mods.alt = true;
+    in.key = static_cast<ProgramKey>(static_cast<int>(ProgramKey::f1) + (number - 1) % 12);
+    program_->push_back(std::move(in));
+    return;
+  }
+  if (k.type != TERMKEY_TYPE_KEYSYM) return;
+  const bool shift_only = in.mods.shift && !in.mods.ctrl && !in.mods.alt;
+  switch (k.code.sym) {
+    case TERMKEY_SYM_ENTER: in.key = ProgramKey::enter; break;
+    case TERMKEY_SYM_ESCAPE: in.key = ProgramKey::escape; break;
+    case TERMKEY_SYM_BACKSPACE: in.key = ProgramKey::backspace; break;
+    case TERMKEY_SYM_TAB: in.key = ProgramKey::tab; break;
+    case TERMKEY_SYM_SPACE:
+      if (!in.mods.ctrl && !in.mods.alt) {
+        text_ += ' ';
+        return;
+      }
+      in.kind = ProgramInput::Kind::character;
+      in.character = ' ';
+      break;
+    case TERMKEY_SYM_UP: in.key = ProgramKey::up; break;
+    case TERMKEY_SYM_DOWN: in.key = ProgramKey::down; break;
+    case TERMKEY_SYM_LEFT: in.key = ProgramKey::left; break;
+    case TERMKEY_SYM_RIGHT: in.key = ProgramKey::right; break;
+    case TERMKEY_SYM_HOME:
+    case TERMKEY_SYM_FIND: in.key = ProgramKey::home; break;
+    case TERMKEY_SYM_END:
+    case TERMKEY_SYM_SELECT: in.key = ProgramKey::end; break;
+    case TERMKEY_SYM_PAGEUP:
+      if (shift_only) {
+        out.push_back(view_back_key);
+        return;
+      }
+      in.key = ProgramKey::page_up;
+      break;
+    case TERMKEY_SYM_PAGEDOWN:
+      if (shift_only) {
+        out.push_back(view_forward_key);
+        return;
+      }
+      in.key = ProgramKey::page_down;
+      break;
+    case TERMKEY_SYM_INSERT: in.key = ProgramKey::insert; break;
+    case TERMKEY_SYM_DELETE: in.key = ProgramKey::del; break;
+    default: return;
+  }
+  program_->push_back(std::move(in));
 }
 
 }  // namespace platform::terminal

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/backend/program_input.h"
+
 namespace platform::terminal {
 
 class KeyDecoder {
@@ -36,17 +38,23 @@ class KeyDecoder {
   std::size_t dropped() const { return dropped_; }
   // Letters typed or pasted that have no key, each typed as the placeholder '?', so far.
   std::size_t unknown() const { return unknown_; }
+  // While a command runs, keys go to `program` as its terminal's input (every modifier the
+  // terminal reports, text as UTF-8, a bracketed paste whole) instead of as key codes;
+  // null goes back to key codes. Shift+PgUp and Shift+PgDn still page the scrollback.
+  void set_program(std::deque<ProgramInput>* program);
 
  private:
   // Passes what libtermkey can take safely on to it (see screen_byte), then decodes.
   void push(std::string_view bytes, std::deque<int>& out);
   void screen_byte(unsigned char b, std::string& pass);
   void key(const TermKeyKey& k, std::deque<int>& out);
+  void program_key(const TermKeyKey& k, std::deque<int>& out);
   void end_text(std::deque<int>& out);
 
   TermKey* tk_;
   bool pasting_ = false;  // between the marks of a bracketed paste
   std::string text_;      // characters not yet turned into keys (UTF-8)
+  std::deque<ProgramInput>* program_ = nullptr;
   std::size_t dropped_ = 0, unknown_ = 0;
   // Bytes held back from libtermkey until it is known what they are: up to two ESCs, then
   // the rest of a control sequence (`in_csi_`; `csi_bad_` once it holds a byte that no key

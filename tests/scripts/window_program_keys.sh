@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Keys, text, the mouse and pastes reach a program run from the shell in a real window under
 # Xvfb as they reach it in xterm: a raw-mode reader logs the bytes of every key of a table
-# (program_key_table.py, checked first against xterm itself when it is installed),
+# (program_key_table.py, checked first against xterm itself when it is installed, then
+# through the terminal backend running in that xterm),
 # Devanagari typed with xdotool, clicks and the wheel with mouse reporting on (SGR), a
 # bracketed paste, Shift with a drag still selecting; keys typed ahead of the next prompt
 # come to it as text, Enter and Backspace only, so an Escape among them ends nothing.
@@ -65,6 +66,33 @@ if command -v xterm >/dev/null; then
     xdotool key ctrl+d ctrl+d
   else
     fail xterm "no xterm window"
+  fi
+fi
+
+# --- the terminal backend in that xterm: the keys pass through as xterm sent them ---------
+if command -v xterm >/dev/null; then
+  LC_ALL=C.UTF-8 xterm -xrm 'XTerm*metaSendsEscape: true' -geometry 100x40 -title zarvik-xterm \
+    -e sh -c "cd '$work' && exec env ZARVIK_VIDEO=terminal COMSPEC=/bin/sh ZARVIK_DRIVE_C='$work' \
+    TERM=xterm-256color '$zarvik' 2>'$work/terminal.err'" 2>/dev/null &
+  started_pids+=($!)
+  twindow=$(timeout 20 xdotool search --sync --name '^zarvik-xterm$' | head -n 1)
+  if [[ -n $twindow ]]; then
+    sleep 1
+    xdotool windowfocus --sync "$twindow"
+    keys x
+    type_text "python3 r.py terminal.log"
+    keys Return
+    if wait_for "$work/terminal.log"; then
+      sleep 0.3
+      python3 "$here/program_key_table.py" "$work/terminal.log" |
+        sed 's/^FAIL/FAIL (terminal backend)/' || failed=1
+      keys ctrl+d ctrl+d
+    else
+      fail terminal "the reader did not start under the terminal backend"
+    fi
+    keys Escape a
+  else
+    fail terminal "no xterm window for the terminal backend"
   fi
 fi
 
