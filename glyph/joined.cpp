@@ -80,7 +80,8 @@ const std::vector<std::uint8_t>& joined_glyph_codes() {
     std::vector<std::uint8_t> c = {jg::reph,     jg::rakar,      jg::rakar_low, jg::hook_left,
                                    jg::hook_right, jg::hook_bar, jg::anusvara,  jg::candrabindu,
                                    jg::ri_sign,  jg::virama,     jg::period,    jg::nukta,
-                                   jg::ru,       jg::ruu,        jg::tra,       jg::uu_sign};
+                                   jg::ru,       jg::ruu,        jg::tra,       jg::uu_sign,
+                                   jg::i_vowel,  jg::jnya};
     for (const jg::HalfForm& h : jg::half_forms) c.push_back(h.glyph);
     std::sort(c.begin(), c.end());
     return c;
@@ -151,7 +152,12 @@ void lay_out_syllable(const std::uint8_t* keys, std::size_t count, Syllable& out
       const std::uint8_t letter = keys[cons[u]];
       Unit unit{cons[u], letter, letter, full, false, false};
       bool last = u + 1 == n;
-      if (!last && keys[cons[u + 1]] == ra) {
+      if (!last && letter == 'J' && keys[cons[u + 1]] == 129) {
+        unit.glyph = jg::jnya;  // the nya goes into the one letter
+        ++u;
+        last = u + 1 == n;
+        unit.halant = !last;
+      } else if (!last && keys[cons[u + 1]] == ra) {
         unit.rakar = letter != 'T';
         if (letter == 'T') unit.glyph = jg::tra;
         ++u;
@@ -186,6 +192,9 @@ void lay_out_syllable(const std::uint8_t* keys, std::size_t count, Syllable& out
     if (k == '.') {
       out.pieces.push_back({0, 0, jg::period});
       out.share[0] = col(5);
+    } else if (k == 'y') {
+      out.pieces.push_back({0, 0, jg::i_vowel});
+      out.share[0] = full;
     } else {
       place_seed(out, k, 0);
       out.share[0] = compositions()[k].advance;

@@ -23,6 +23,8 @@ constexpr std::uint8_t ru = 242;          // ra with u and uu on its side, as pr
 constexpr std::uint8_t ruu = 243;
 constexpr std::uint8_t tra = 244;         // ta with rakar, one letter in print
 constexpr std::uint8_t uu_sign = 247;     // uu hanging from its letter's stem
+constexpr std::uint8_t i_vowel = 245;     // the independent i as print shapes it
+constexpr std::uint8_t jnya = 248;        // ja, halant, nya: one letter in print
 
 // A nukta letter drawn as its letter with the dot closer under it than the seed's glyph has
 // it (the seed's dot, three rows lower, is often not read as the letter's): the column and

@@ -17,6 +17,7 @@
 #include "platform/backend/settings.h"
 #include "platform/bgi/bgi.h"
 #include "platform/bgi/screen.h"
+#include "shell/shell.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/shell_fixture.h"
 
@@ -121,6 +122,8 @@ TEST_F(JoinedLayout, JoinsConjunctsRephAndRakar) {
       {"ra takes u on its side", "Ru", {jg::ru}, 1},
       {"a nukta letter, its dot close under it", "F", {'p', jg::nukta}, 1},
       {"the full stop on the baseline", ".", {jg::period}, -1},
+      {"ja with nya is one letter", std::string("Jh") + char(129), {jg::jnya}, 1},
+      {"the independent i as print shapes it", "y", {jg::i_vowel}, 1},
   };
   for (const Case& c : cases) {
     const glyph::Syllable s = lay(c.keys);
@@ -202,6 +205,35 @@ TEST_F(JoinedPicture, LikhoTypesBacksUpAndWritesTheKeys) {
   run("LIKHO note.txt");
   EXPECT_EQ(testing_support::read_file(root + "/note.txt"), keys);
   EXPECT_EQ(testing_support::lit_pixels(), want);
+}
+
+TEST_F(JoinedPicture, ThePromptsEditsRedrawTheSyllablesTheyChange) {
+  const std::string left("\0K", 2), del("\0S", 2), full(54, 'b');
+  const struct {
+    const char* what;
+    std::string keys, same_as;
+  } cases[] = {
+      {"Backspace takes the conjunct apart", "KhT\b\bN", "KN"},
+      {"Backspace takes the i back off its letter", "KiT\b\b", "K"},
+      {"a halant put in mid-line joins a conjunct", "ST" + left + "h", "ShT"},
+      {"a halant put in before a consonant makes the reph", "RMa" + left + left + "h", "RhMa"},
+      {"an i put in after its letter goes before it", "KT" + left + "i", "KiT"},
+      {"Delete of the halant parts the conjunct", "ShT" + left + left + del, "ST"},
+      {"a long line goes on over rows a syllable at a time", full + "ShTi\b", full + "ShT"},
+  };
+  auto picture = [this](const std::string& keys, platform::Composition c) {
+    start(keys);
+    draw_real_glyphs();
+    use_composition(c);
+    promptloop(&x, &y);
+    return platform::screen().framebuffer.linear();
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(picture(c.keys, platform::Composition::joined) ==
+                picture(c.same_as, platform::Composition::joined))
+        << c.what;
+  EXPECT_FALSE(picture("ShTi", platform::Composition::joined) ==
+               picture("ShTi", platform::Composition::seed));
 }
 
 TEST_F(JoinedPicture, ZhapLaysOutASyllableThatABatchOfTheFileCuts) {
