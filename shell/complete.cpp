@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "commands/commands.h"
@@ -68,6 +69,33 @@ void directory_matches(const std::string& dir, std::string_view prefix,
   ::closedir(d);
 }
 
+// The programs on PATH whose names begin with `prefix` (a Latin name ignoring case, as a
+// file's), spelt as on disk: regular files this user may run. An empty or relative entry of
+// PATH stands for a directory the file names already come from, or for none: passed over.
+void program_matches(std::string_view prefix, std::vector<std::string>& out) {
+  const char* path = std::getenv("PATH");
+  if (!path) return;
+  std::string_view rest = path;
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    const std::string dir(rest.substr(0, colon));
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    if (dir.empty() || dir[0] != '/') continue;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) continue;
+    while (const dirent* e = ::readdir(d)) {
+      const std::string_view name = e->d_name;
+      if (name[0] == '.' || !ascii(name) || !typable(name) || !begins_with(name, prefix, true))
+        continue;
+      struct stat st;
+      if (::fstatat(::dirfd(d), e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode) &&
+          ::faccessat(::dirfd(d), e->d_name, X_OK, AT_EACCESS) == 0)
+        out.emplace_back(name);
+    }
+    ::closedir(d);
+  }
+}
+
 }  // namespace
 
 Completion complete(std::string_view line) {
@@ -86,9 +114,12 @@ Completion complete(std::string_view line) {
   const std::string_view prefix = word.substr(name_at);
 
   directory_matches(dir, prefix, c.matches);
-  if (first && dir.empty())
+  if (first && dir.empty()) {
     for (const std::string_view name : cmd::builtin_names())
       if (begins_with(name, prefix, true)) c.matches.emplace_back(name);
+    // Every program would be offered for nothing typed: some letters first.
+    if (!prefix.empty()) program_matches(prefix, c.matches);
+  }
   std::sort(c.matches.begin(), c.matches.end());
   // One name for each spelling ignoring case: sAF is only another way to type SAF.
   c.matches.erase(std::unique(c.matches.begin(), c.matches.end(),

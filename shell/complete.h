@@ -17,7 +17,8 @@ struct Completion {
 // the names of the directory it names, or of the current one: found as the drive layer
 // finds them, a Latin name ignoring case and a Devanagari one by the keys that draw it, and
 // completed to those keys. A directory ends in its backslash. The first word is completed to
-// the built-in commands' names too. One match is taken whole, with a space behind it unless
+// the built-in commands' names too, and, once something of it is typed, to the programs on
+// PATH (spelt as on disk). One match is taken whole, with a space behind it unless
 // it is a directory; several give their common part; none leaves the word as it is.
 // Names that start with a dot are offered only for a word that does too; names holding a
 // space or a control code, which no word can type, never.

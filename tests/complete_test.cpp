@@ -1,6 +1,7 @@
 // Tab at the prompt: the last word completed to names of the drive and the built-ins.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,10 +31,27 @@ class Completing : public ::testing::TestWithParam<Case> {
     for (const char* f : {"readme.txt", "Report.doc", "sub/inner.txt", ".hidden", "मेरा",
                           "with space", "FEHRIST.txt"})
       testing_support::write_file(*root + "/" + f, "");
+    // The programs on PATH: what may run, and what may not (a plain file, a directory).
+    bin = new std::string(testing_support::temp_dir("complete-bin"));
+    for (const char* p : {"zzprog", "Zyx1", "Zyx2", "zqdata"}) {
+      testing_support::write_file(*bin + "/" + p, "#!/bin/sh\n");
+      fs::permissions(*bin + "/" + p, std::string(p) == "zqdata" ? fs::perms::owner_read
+                                                                : fs::perms::owner_all);
+    }
+    fs::create_directory(*bin + "/zzdir");
   }
-  void SetUp() override { platform::reset_drives({{'C', *root}}, *root); }
+  void SetUp() override {
+    platform::reset_drives({{'C', *root}}, *root);
+    const char* path = std::getenv("PATH");
+    kept_path = path ? path : "";
+    ::setenv("PATH", ("relative:" + *bin + "::/no/such/dir").c_str(), 1);
+  }
+  void TearDown() override { ::setenv("PATH", kept_path.c_str(), 1); }
   static std::string* root;
+  static std::string* bin;
+  std::string kept_path;
 };
+std::string* Completing::bin = nullptr;
 std::string* Completing::root = nullptr;
 
 TEST_P(Completing, TheLastWord) {
@@ -70,7 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The first word: the built-in commands too, in their own case (sAF is SAF).
         Case{"fe", "FEH", {"FEH", "FEHRIST.txt"}}, Case{"LIK", "LIKHO ", {"LIKHO"}},
         Case{"sa", "SAF ", {"SAF"}}, Case{"  rng", "RNGBDL ", {"RNGBDL"}},
-        Case{"ZHAP lik", "lik", {}}));
+        Case{"ZHAP lik", "lik", {}},
+        // The first word: programs on PATH once something is typed, spelt as on disk; a
+        // file that may not run and a directory never.
+        Case{"zzp", "zzprog ", {"zzprog"}}, Case{"ZZP", "zzprog ", {"zzprog"}},
+        Case{"zy", "Zyx", {"Zyx1", "Zyx2"}}, Case{"zq", "zq", {}}, Case{"zzd", "zzd", {}},
+        Case{"echo zzp", "zzp", {}}));
 
 // In the loop: Tab completes what is typed, a second one lists, none rings.
 class TabKey : public testing_support::ShellTest {};
@@ -91,6 +114,10 @@ TEST_F(TabKey, CompletesInTheLineListsOnTheSecondAndRingsOnNone) {
   EXPECT_EQ(testing_support::bells(), 1);
   EXPECT_EQ(commands.back(), "  echo  nor  ");
   EXPECT_EQ(y, 44 + 44);
+
+  // The word before the cursor, wherever it stands: what follows it stays.
+  type("echo note tail" + std::string("\0K\0K\0K\0K\0K", 10) + "\t\r");
+  EXPECT_EQ(commands.back(), "  echo  notes.txt  tail  ");
 
   type("echo zz\t\r");
   EXPECT_EQ(commands.back(), "  echo  zz  ");  // no tab is stored

@@ -2,6 +2,8 @@
 // of what was drawn where, selections read out of it, and the view into the scrollback.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstring>
 #include <deque>
 #include <string>
@@ -224,6 +226,62 @@ TEST_F(ShadowOfTheShell, KeepsNoPreeditDrawnOverTheText) {
   drawchar(&cx, &cy, 'M');
   EXPECT_EQ(text(t, 0, 0, 640, 0), "\u0915\u092E");
   platform::set_preedit_drawer(nullptr);
+}
+
+// Copy gives the spaces typed, one for each, whatever the widths of the glyphs beside them
+// (after the narrow stem of aa a gap of one advance once counted as two), and no spaces
+// typed at a row's end.
+TEST_F(ShadowOfTheShell, CopiesTheSpacesTyped) {
+  bgi::set_recorder(nullptr);
+  const platform::TextShadow& t = platform::screen().memory.shadow;
+  const struct {
+    const char* keys;
+    const char* text;
+  } cases[] = {
+      {"MeRa NaM", "\u092E\u0947\u0930\u093E \u0928\u093E\u092E"},  // मेरा नाम
+      {"Ka  Ma", "\u0915\u093E  \u092E\u093E"},
+      {"K   ", "\u0915"},
+      {"   K", "   \u0915"},
+  };
+  for (const auto& c : cases) {
+    bgi::cleardevice();
+    std::int16_t cx = 0, cy = 0;
+    for (const char* k = c.keys; *k; ++k) drawchar(&cx, &cy, static_cast<std::uint8_t>(*k));
+    EXPECT_EQ(text(t, 0, 0, 640, 0), c.text) << c.keys;
+  }
+}
+
+// A selection stands over what it selected only while that stays: drawn over, erased or
+// cleared, it is dropped; what happens elsewhere leaves it.
+TEST_F(ShadowOfTheShell, ASelectionIsDroppedWhenWhatItCoveredChanges) {
+  bgi::set_recorder(nullptr);
+  platform::ScreenMemory& m = platform::screen().memory;
+  auto select_first_line = [&] {
+    bgi::cleardevice();
+    drawstr(0, 0, reinterpret_cast<const unsigned char*>("KMaL"));
+    drawstr(0, 100, reinterpret_cast<const unsigned char*>("NaM"));
+    m.selection = {true, 0, 640, m.shadow.offset(), m.shadow.offset()};
+    m.watch_selection();
+    EXPECT_TRUE(m.live_selection().active);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool stays;
+  } cases[] = {
+      {"a glyph drawn over it", [] { drawstr(11, 0, reinterpret_cast<const unsigned char*>("R")); }, false},
+      {"a glyph drawn on another line", [] { drawstr(0, 200, reinterpret_cast<const unsigned char*>("R")); }, true},
+      {"its line erased", [&] { m.shadow.erase(0, 0, 640, 19); }, false},
+      {"another line erased", [&] { m.shadow.erase(0, 100, 640, 119); }, true},
+      {"the screen cleared", [] { bgi::cleardevice(); }, false},
+      {"console cells over it", [] { dos::place_output(0); dos::console_write("top", 3); }, false},
+      {"the picture scrolled", [] { dos::gotoxy(1, 25); dos::console_write("\n\n\n\n\n\n\n\n", 8); }, true},
+  };
+  for (const auto& c : cases) {
+    select_first_line();
+    c.change();
+    EXPECT_EQ(m.live_selection().active, c.stays) << c.what;
+  }
 }
 
 }  // namespace

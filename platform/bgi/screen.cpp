@@ -220,6 +220,28 @@ void ScreenMemory::scrolling(const Framebuffer& fb, int count) {
 
 void ScreenMemory::clearing(const Framebuffer& fb) { shadow.clear_screen(fb.height()); }
 
+void ScreenMemory::watch_selection() {
+  const std::vector<Span> spans = selected_spans(shadow, selection);
+  if (spans.empty()) {
+    shadow.watch(0, 0);
+    return;
+  }
+  std::int64_t top = spans.front().top, bottom = top;
+  for (const Span& span : spans) {
+    top = std::min(top, span.top);
+    bottom = std::max(bottom, span.top + span.height);
+  }
+  shadow.watch(top, bottom);
+}
+
+const Selection& ScreenMemory::live_selection() {
+  if (selection.active && shadow.touched()) {
+    selection = {};
+    shadow.watch(0, 0);
+  }
+  return selection;
+}
+
 void ScreenMemory::reset(int width, int cell_height, bool history) {
   scrollback.reset(width, cell_height, history ? scrollback_text_rows : 0);
   shadow.reset();

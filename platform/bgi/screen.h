@@ -106,6 +106,12 @@ struct ScreenMemory final : Framebuffer::Watcher {
   int view_back = 0;      // pixel rows the shown picture stands back in the scrollback
   Selection selection;    // what the mouse has selected, in the shadow's line rows
 
+  // After the selection has changed: what it covers is watched from now on.
+  void watch_selection();
+  // The selection to show and copy: dropped once what it covered has changed (drawn over,
+  // erased, cleared), so it never stands inverted over other text.
+  const Selection& live_selection();
+
   void scrolling(const Framebuffer& fb, int count) override;
   void clearing(const Framebuffer& fb) override;
   int rows_kept(const Framebuffer& fb) const override {

@@ -104,7 +104,7 @@ void TextShadow::glyph_now(std::int64_t top, int x, int advance, int height,
                                          [x](const ShadowItem& it) { return it.x <= x; });
     if (at != row.begin()) {
       ShadowItem& before = *std::prev(at);
-      if (before.keys && (before.x + before.width == x || before.x == x)) {
+      if (before.keys && before.text != " " && (before.x + before.width == x || before.x == x)) {
         if (before.text.size() < longest_character) before.text += static_cast<char>(code);
         return;
       }
@@ -113,10 +113,12 @@ void TextShadow::glyph_now(std::int64_t top, int x, int advance, int height,
     else if (row.empty()) rows_.erase(top);
     return;
   }
-  if (code <= ' ') {  // a blank, or a control code's glyph: nothing to copy
+  if (code < ' ') {  // a control code's glyph: nothing to copy
     erase_line(x, top, x + advance, top + height);
     return;
   }
+  // A space is kept as one: copied out as typed, whatever the widths of the glyphs beside
+  // it (a gap after a narrow sign would count as two).
   put(top, {narrow(x), narrow(advance), narrow(height), true, std::string(1, static_cast<char>(code))});
 }
 
@@ -315,21 +317,29 @@ std::string selected_text(const TextShadow& shadow, const Selection& s) {
     out += ztext::builtin_converter().to_unicode(keys);
     keys.clear();
   };
+  // A row's end: its keys without the spaces typed behind them.
+  const auto end_row = [&] {
+    while (!keys.empty() && keys.back() == ' ') keys.pop_back();
+    if (keys.empty()) return;
+    out += ztext::builtin_converter().to_unicode(keys);
+    keys.clear();
+  };
   bool first = true;
   std::int64_t row = 0;
   const ShadowItem* before = nullptr;
   for_selected(shadow, s, [&](std::int64_t top, const ShadowItem& it) {
     if (first || top != row) {
-      flush_keys();
+      end_row();
       if (!first) out += '\n';
       first = false;
       row = top;
       before = nullptr;
     }
     if (before) {
-      // The gap in characters of what stands before it: a glyph's advance, a cell's width.
+      // A gap with no space drawn in it (the prompt's own advance), in characters: of the
+      // wider glyph beside it (a sign's stem is narrow), or a cell's width.
       const int gap = it.x - (before->x + before->width);
-      const int unit = before->keys ? std::max<int>(before->width, 1) : 8;
+      const int unit = before->keys ? std::max<int>({before->width, it.keys ? it.width : 0, 1}) : 8;
       const int spaces = gap > 0 ? (gap + unit / 2) / unit : 0;
       if (before->keys && it.keys) {
         keys.append(static_cast<std::size_t>(spaces), ' ');
@@ -346,7 +356,7 @@ std::string selected_text(const TextShadow& shadow, const Selection& s) {
     }
     before = &it;
   });
-  flush_keys();
+  end_row();
   return out;
 }
 

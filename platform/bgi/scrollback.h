@@ -81,6 +81,15 @@ class TextShadow {
   // The picture scrolled up by `count` rows; what lies above `keep_from` (a line row) goes.
   void scrolled(int count, std::int64_t keep_from);
 
+  // From now on notes whether anything told changes the line rows [top, bottom) (those of a
+  // selection); an empty range watches nothing.
+  void watch(std::int64_t top, std::int64_t bottom) {
+    watch_top_ = top;
+    watch_bottom_ = bottom;
+    touched_ = false;
+  }
+  bool touched() const { return touched_; }
+
   // While held, glyphs and cells drawn are not recorded: a picture drawn for a moment only
   // (an input method's pending syllable) is no text of the screen's.
   void hold(bool held) { held_ = held; }
@@ -114,6 +123,9 @@ class TextShadow {
     std::int64_t reach() const { return top + std::max(height, 0); }
   };
   void push(const Op& op) {
+    if (watch_bottom_ > watch_top_ && op.kind != Op::scrolled && op.top < watch_bottom_ &&
+        op.reach() > watch_top_) [[unlikely]]
+      touched_ = true;
     log_.push_back(op);
     if (!defer_ || log_.size() >= prune_at_) [[unlikely]]
       after_push();
@@ -134,6 +146,8 @@ class TextShadow {
   std::int64_t keep_from_ = INT64_MIN;  // the latest scrolled()'s
   bool defer_ = true;
   bool held_ = false;
+  std::int64_t watch_top_ = 0, watch_bottom_ = 0;
+  bool touched_ = false;
   static constexpr std::size_t min_prune = 4096, max_log = 1 << 17;
   std::size_t prune_at_ = min_prune;
   std::int64_t pruned_offset_ = 0;  // offset_ when the list was last pruned

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <clocale>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -425,7 +426,7 @@ bool SdlBackend::window_key(const SDL_Keysym& key) {
   const bool ctrl = key.mod & KMOD_CTRL, shift = key.mod & KMOD_SHIFT, alt = key.mod & KMOD_ALT;
   // Ctrl+Shift+C copies the selection to the clipboard, as in a terminal.
   if (key.sym == SDLK_c && ctrl && shift && !alt) {
-    const std::string text = selected_text(screen().memory.shadow, screen().memory.selection);
+    const std::string text = selected_text(screen().memory.shadow, screen().memory.live_selection());
     if (!text.empty()) SDL_SetClipboardText(text.c_str());
     return true;
   }
@@ -466,11 +467,13 @@ void SdlBackend::select(const SDL_Event& e) {
     if (e.button.button != SDL_BUTTON_LEFT || !shadow_point(e.button.x, e.button.y, x, line)) return;
     selecting_ = true;
     sel = {true, x, x, line, line};
+    screen().memory.watch_selection();
     dirty_ = true;
   } else if (e.type == SDL_MOUSEMOTION) {
     if (!selecting_ || !shadow_point(e.motion.x, e.motion.y, x, line)) return;
     sel.hx = x;
     sel.hy = line;
+    screen().memory.watch_selection();
     dirty_ = true;
   } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && selecting_) {
     selecting_ = false;
@@ -480,6 +483,7 @@ void SdlBackend::select(const SDL_Event& e) {
     }
     // What is selected is the X primary selection at once, as in a terminal; a click
     // without a drag selects nothing.
+    screen().memory.watch_selection();
     const std::string text = selected_text(screen().memory.shadow, sel);
     if (text.empty()) sel.active = false;
     else SDL_SetPrimarySelectionText(text.c_str());
@@ -541,7 +545,15 @@ void SdlBackend::draw_cursor(const Placement& at, int width, int height, SDL_Sur
 }
 
 void SdlBackend::run_ended() {
-  if (state_ == State::open) SDL_SetWindowTitle(window_, run_ended_title);
+  if (state_ != State::open) return;
+  // X11 writes the title in the locale's encoding as well as in UTF-8, and gives up on its
+  // UTF-8 name when the locale cannot hold the dash: for that call the locale is UTF-8.
+  const char* now = std::setlocale(LC_CTYPE, nullptr);
+  const std::string kept = now ? now : "C";
+  const bool utf8 = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+  SDL_SetWindowTitle(window_, run_ended_title);
+  if (utf8) std::setlocale(LC_CTYPE, kept.c_str());
+  dirty_ = true;
 }
 
 // A letter with no key that was typed, pasted or committed went in as '?': the bell says
@@ -695,6 +707,10 @@ void SdlBackend::place_text_input(const Placement& at, int width, int height) {
 
 bool SdlBackend::needs_present() const {
   const Screen& s = screen();
+  // The cursor stands where the shell types, which may move with nothing drawn.
+  const TypingPoint& t = typing_point();
+  if (s.graphics && (t.set != shown_typing_.set || t.x != shown_typing_.x || t.y != shown_typing_.y))
+    return true;
   return dirty_ || s.changes != shown_changes_ || s.graphics != shown_graphics_ ||
          (!s.graphics && cursor_phase() != shown_cursor_) || flashing() != shown_flash_;
 }
@@ -708,6 +724,7 @@ void SdlBackend::present() {
   shown_graphics_ = s.graphics;
   shown_cursor_ = cursor;
   shown_flash_ = flashing();
+  shown_typing_ = typing_point();
   dirty_ = false;
   last_present_ = SDL_GetTicks64();
 
@@ -737,7 +754,7 @@ void SdlBackend::present() {
     height = s.framebuffer.height();
     // Scrolled back or with a selection shown, some rows are the view's own.
     view_rows(s.framebuffer, s.memory.scrollback, s.memory.view_back, s.memory.shadow,
-              s.memory.selection, view_pixels_, rows);
+              s.memory.live_selection(), view_pixels_, rows);
   } else {
     draw_text_grid(cursor);
     width = text_width;

@@ -14,6 +14,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/headless_backend.h"
 #include "platform/backend/scaled_picture.h"
+#include "platform/backend/typing.h"
 #include "platform/sdl/program_keys.h"
 #include "platform/sdl/sdl_keys.h"
 
@@ -98,6 +99,7 @@ class SdlBackend final : public Backend {
   std::uint64_t shown_changes_ = ~0ull;    // screen().changes when last presented
   bool shown_graphics_ = false;
   bool shown_cursor_ = false;
+  TypingPoint shown_typing_;               // where the shell's cursor was when last presented
   bool dirty_ = true;                      // the window needs a redraw whatever changed
   std::uint64_t last_present_ = 0;         // SDL_GetTicks64 of the last present
   std::uint64_t present_took_ = 0;         // how many milliseconds it took

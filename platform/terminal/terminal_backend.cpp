@@ -114,9 +114,10 @@ bool TerminalBackend::take_terminal() {
 
   // The alternate screen, no cursor, pastes marked; sixel images at the cursor, scrolling
   // as usual (the picture never reaches the last row, so nothing scrolls).
-  std::string enter_bytes = "\033[?1049h\033[?25l\033[?2004h";
+  // The terminal's title is kept on its stack, for the one the end of the run shows.
+  std::string enter_bytes = "\033[?1049h\033[?25l\033[?2004h\033[22;0t";
   // Giving back: end whatever string sequence a signal cut short, then undo each of them.
-  std::string leave_bytes = "\033\\\033[0m";
+  std::string leave_bytes = "\033\\\033[0m\033[23;0t";
   if (mode == Mode::sixel) {
     enter_bytes += "\033[?80l";
     leave_bytes += "\033[?80l";
@@ -387,7 +388,7 @@ void TerminalBackend::present() {
     height = s.framebuffer.height();
     // Scrolled back, the rows at the top are the scrollback's.
     view_rows(s.framebuffer, s.memory.scrollback, s.memory.view_back, s.memory.shadow,
-              s.memory.selection, view_pixels_, view_);
+              screen().memory.live_selection(), view_pixels_, view_);
   } else {
     // The cursor does not blink here: a blink would send a frame twice a second.
     draw_text_picture(s, true, text_pixels_);
@@ -409,6 +410,19 @@ void TerminalBackend::present() {
   }
   wake_.notify_one();
   next_present_ = clock::now() + frame_interval;
+}
+
+// The picture stays; the terminal's title says the run is over, and so does its last row
+// where the picture never reaches it (a kitty image may take every row).
+void TerminalBackend::run_ended() {
+  if (state_ != State::open || hung_up_) return;
+  const char* const message = "ZARVIK \u2014 press a key to close";
+  std::string bytes = std::string("\033]2;") + message + "\007";
+  if (painter_ && painter_->mode() != Mode::kitty) {
+    bytes += "\0337\033[" + std::to_string(size().rows) + ";1H\033[0;7m " + message +
+             " \033[0m\0338";
+  }
+  send(bytes);
 }
 
 void TerminalBackend::send(const std::string& bytes) {

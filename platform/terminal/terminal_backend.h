@@ -47,6 +47,7 @@ class TerminalBackend final : public Backend {
   void end_program_input() override;
   bool poll_program_input(ProgramInput& in) override;
   void bell() override;
+  void run_ended() override;
   void text_output(const char* data, std::size_t size) override;
   void tick() override;
 

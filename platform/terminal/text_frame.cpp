@@ -154,6 +154,11 @@ void graphics_screen(const Screen& s, TextFrame& out) {
     const int y = static_cast<int>(r->first - top);
     for (std::size_t i = 0; i < r->second.size(); ++i) {
       const ShadowItem& it = r->second[i];
+      // A typed space, kept for copying, parts runs as the gap it leaves in the picture.
+      if (it.keys && it.text == " ") {
+        flush();
+        continue;
+      }
       if (it.keys) {
         if (!keys.empty() && it.x == run.x_end) {
           keys += it.text;
