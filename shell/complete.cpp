@@ -37,9 +37,28 @@ bool begins_with(std::string_view name, std::string_view prefix, bool ignore_cas
   return true;
 }
 
-bool typable(std::string_view name) {
-  return std::none_of(name.begin(), name.end(),
-                      [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+// Whether `name`, typed after `dir`, is read back as that one name: no space or control in
+// it, no backslash (a separator here), and no colon that would make its start a drive.
+bool typable(std::string_view name, const std::string& dir) {
+  if (dir.empty() && name.size() >= 2 && name[1] == ':') return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) <= ' ' || c == '\\';
+  });
+}
+
+// Whether the entry is a directory as the drive sees it. A link is followed only as the
+// drive's own lookup follows it, beneath the drive: one that leads out of it is no
+// directory, whatever is at its end (so completion tells nothing of what lies outside).
+bool directory(int dir_fd, const std::string& dir, const char* entry) {
+  struct stat st;
+  if (::fstatat(dir_fd, entry, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (!S_ISLNK(st.st_mode)) return S_ISDIR(st.st_mode);
+  const std::optional<platform::Location> at = platform::locate((dir + entry).c_str(), false);
+  if (!at) return false;
+  const int fd = at->open(O_RDONLY | O_DIRECTORY | O_NONBLOCK);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 // The names of the directory that `dir` (a DOS path, empty for the current directory)
@@ -61,9 +80,8 @@ void directory_matches(const std::string& dir, std::string_view prefix,
     if (entry == "." || entry == ".." || (entry[0] == '.' && !dots)) continue;
     const bool latin = ascii(entry);
     std::string name = latin ? std::string(entry) : platform::display_keys(entry);
-    if (!typable(name) || !begins_with(name, prefix, latin)) continue;
-    struct stat st;
-    if (::fstatat(::dirfd(d), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)) name += '\\';
+    if (!typable(name, dir) || !begins_with(name, prefix, latin)) continue;
+    if (directory(::dirfd(d), dir, e->d_name)) name += '\\';
     out.push_back(std::move(name));
   }
   ::closedir(d);
@@ -85,7 +103,7 @@ void program_matches(std::string_view prefix, std::vector<std::string>& out) {
     if (!d) continue;
     while (const dirent* e = ::readdir(d)) {
       const std::string_view name = e->d_name;
-      if (name[0] == '.' || !ascii(name) || !typable(name) || !begins_with(name, prefix, true))
+      if (name[0] == '.' || !ascii(name) || !typable(name, {}) || !begins_with(name, prefix, true))
         continue;
       struct stat st;
       if (::fstatat(::dirfd(d), e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode) &&

@@ -98,6 +98,43 @@ INSTANTIATE_TEST_SUITE_P(
 // In the loop: Tab completes what is typed, a second one lists, none rings.
 class TabKey : public testing_support::ShellTest {};
 
+// A link is a directory only when the drive's own lookup finds one through it: a link out
+// of the drive completes as a plain name whether its target is there or not, so completion
+// tells nothing of what lies outside. A name that would not be read back as itself (a
+// backslash in it, or a colon that makes its start a drive) is not offered.
+TEST(CompletingNames, LinksAreTakenAsTheDriveTakesThemAndUntypableNamesLeftOut) {
+  namespace fs = std::filesystem;
+  const std::string base = testing_support::temp_dir("complete-links");
+  const std::string drive = base + "/drive";
+  fs::create_directories(drive + "/inside");
+  fs::create_directories(base + "/outside");
+  fs::create_directory_symlink("inside", drive + "/inlink");
+  fs::create_directory_symlink(base + "/outside", drive + "/outdir");
+  fs::create_directory_symlink(base + "/missing", drive + "/outnone");
+  fs::create_directory_symlink("../outside", drive + "/outrel");
+  for (const char* f : {"back\\slash", "x:y", "xylophone"})
+    testing_support::write_file(drive + "/" + f, "");
+  platform::reset_drives({{'C', drive}}, drive);
+  const struct {
+    const char* line;
+    std::string text;
+    std::vector<std::string> matches;
+  } cases[] = {
+      {"BDLFEH inl", "inlink\\", {"inlink\\"}},
+      {"BDLFEH outd", "outdir ", {"outdir"}},
+      {"BDLFEH outn", "outnone ", {"outnone"}},
+      {"BDLFEH outr", "outrel ", {"outrel"}},
+      {"ZHAP bac", "bac", {}},
+      {"ZHAP x", "xylophone ", {"xylophone"}},
+      {"ZHAP inside\\..\\x", "inside\\..\\x", {"x:y", "xylophone"}},
+  };
+  for (const auto& c : cases) {
+    const shell::Completion got = shell::complete(c.line);
+    EXPECT_EQ(got.text, c.text) << c.line;
+    EXPECT_EQ(got.matches, c.matches) << c.line;
+  }
+}
+
 TEST_F(TabKey, CompletesInTheLineListsOnTheSecondAndRingsOnNone) {
   const auto type = [&](const std::string& keys) {
     start(keys);
