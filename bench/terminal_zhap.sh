@@ -9,6 +9,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "${1:-$here/../build}")
 work=$(mktemp -d)
+export XDG_STATE_HOME=$work/state  # the runs' history, never the developer's
 trap 'rm -rf "$work"' EXIT
 python3 - "$build/zarvik" "$work" <<'PY'
 import os, pty, random, select, signal, struct, sys, time, fcntl, termios, tty
@@ -50,7 +51,7 @@ def run(video, graphics):
     os.kill(pid, signal.SIGTERM); drain(0.3); os.waitpid(pid, 0); os.close(fd)
     return took, got
 
-rows = [("headless", "headless", None)] + [(m, "terminal", m) for m in ("sixel", "kitty", "symbols")]
+rows = [("headless", "headless", None)] + [(m, "terminal", m) for m in ("text", "sixel", "kitty", "symbols")]
 base = None
 for name, video, graphics in rows:
     times, sent = [], 0

@@ -3,6 +3,7 @@
 //
 //   glyphsheet GLYPHFILE OUT.png
 //   glyphsheet --svg KEY GLYPHFILE OUT.svg
+//   glyphsheet --png SIZE KEY GLYPHFILE OUT.png
 //
 // Each glyph gets a cell: its key (AltGr and the key for a code with no key of its own), the glyph at the shell's scale, and the glyph eight times
 // larger over a grey frame of its area (origin to one full advance and one line pitch).
@@ -12,9 +13,12 @@
 //
 // --svg writes the strokes of one glyph as an SVG path, in the shell's yellow over a dark
 // edge on a transparent ground, centred in a square: the program's icon is the glyph of Z.
+// --png draws the same glyph as a small icon of SIZE pixels (8 to 64) for that size, on the
+// pixel grid (small_icon.h): the 16 and 24 pixel icons.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -30,9 +34,13 @@
 #include "platform/bgi/palette.h"
 #include "platform/bgi/screen.h"
 #include "platform/bgi/screenshot.h"
+#include "tools/glyphsheet/small_icon.h"
 #include "unicode/chart.h"
 
 namespace {
+
+// Named as it was called: glyphsheet in the build tree, zarvik-glyphsheet installed.
+const char* program = "glyphsheet";
 
 constexpr int columns = 10;
 constexpr int cell_w = 128, cell_h = 214;
@@ -67,7 +75,7 @@ void frame(int x, int y, int w, int h) {
 std::vector<lang> read_records(const char* path, std::vector<unsigned char>& bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "glyphsheet: cannot read %s\n", path);
+    std::fprintf(stderr, "%s: cannot read %s\n", program, path);
     std::exit(1);
   }
   bytes.assign(std::istreambuf_iterator<char>(in), {});
@@ -104,7 +112,7 @@ int write_svg(const std::vector<lang>& records, unsigned char code, const char* 
     pen_shown = draw;  // after a move the next line starts a new piece of the path
   }
   if (path.empty()) {
-    std::fprintf(stderr, "glyphsheet: the glyph file draws nothing for %s\n",
+    std::fprintf(stderr, "%s: the glyph file draws nothing for %s\n", program,
                  glyph::key_name(code).c_str());
     return 1;
   }
@@ -123,7 +131,7 @@ int write_svg(const std::vector<lang>& records, unsigned char code, const char* 
 
   std::FILE* out = std::fopen(out_path, "w");
   if (!out) {
-    std::fprintf(stderr, "glyphsheet: cannot write %s\n", out_path);
+    std::fprintf(stderr, "%s: cannot write %s\n", program, out_path);
     return 1;
   }
   std::fprintf(out,
@@ -140,25 +148,52 @@ int write_svg(const std::vector<lang>& records, unsigned char code, const char* 
                glyph::key_name(code).c_str(), vx, vy, side, side, pixel / 2, pixel / 2,
                pixel + 2 * edge, path.c_str(), colour, pixel, path.c_str());
   const bool ok = std::fclose(out) == 0;
-  if (!ok) std::fprintf(stderr, "glyphsheet: cannot write %s\n", out_path);
+  if (!ok) std::fprintf(stderr, "%s: cannot write %s\n", program, out_path);
   return ok ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 0 && argv[0][0]) {
+    program = argv[0];
+    if (const char* slash = std::strrchr(program, '/')) program = slash + 1;
+  }
   if (argc == 5 && std::string(argv[1]) == "--svg") {
     const int code = glyph::key_code(argv[2]);
     if (code < 0) {
-      std::fprintf(stderr, "glyphsheet: %s is not a key of the glyph source\n", argv[2]);
+      std::fprintf(stderr, "%s: %s is not a key of the glyph source\n", program, argv[2]);
       return 2;
     }
     std::vector<unsigned char> bytes;
     return write_svg(read_records(argv[3], bytes), static_cast<unsigned char>(code), argv[4]);
   }
+  if (argc == 6 && std::string(argv[1]) == "--png") {
+    char* end = nullptr;
+    const long icon_size = std::strtol(argv[2], &end, 10);
+    const int code = glyph::key_code(argv[3]);
+    if (*end != '\0' || icon_size < 8 || icon_size > 64 || code < 0) {
+      std::fprintf(stderr, "%s: --png takes a size from 8 to 64 and a key of the glyph source\n",
+                   program);
+      return 2;
+    }
+    std::vector<unsigned char> bytes;
+    const std::vector<unsigned char> icon = glyphsheet::small_icon(
+        read_records(argv[4], bytes), static_cast<unsigned char>(code), static_cast<int>(icon_size));
+    if (icon.empty()) {
+      std::fprintf(stderr, "%s: the glyph file draws nothing for %s\n", program, argv[3]);
+      return 1;
+    }
+    if (!glyphsheet::write_rgba_png(argv[5], icon, static_cast<int>(icon_size))) {
+      std::fprintf(stderr, "%s: cannot write %s\n", program, argv[5]);
+      return 1;
+    }
+    return 0;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: glyphsheet GLYPHFILE OUT.png\n"
-                         "       glyphsheet --svg KEY GLYPHFILE OUT.svg\n");
+    std::fprintf(stderr, "usage: %s GLYPHFILE OUT.png\n"
+                         "       %s --svg KEY GLYPHFILE OUT.svg\n"
+                         "       %s --png SIZE KEY GLYPHFILE OUT.png\n", program, program, program);
     return 2;
   }
   std::vector<unsigned char> bytes;
@@ -213,7 +248,7 @@ int main(int argc, char** argv) {
 
   std::string why;
   if (!platform::write_screenshot(argv[2], platform::screen().framebuffer, why)) {
-    std::fprintf(stderr, "glyphsheet: %s not written: %s\n", argv[2], why.c_str());
+    std::fprintf(stderr, "%s: %s not written: %s\n", program, argv[2], why.c_str());
     return 1;
   }
   return 0;
