@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window against its targets, under a private Xvfb, all in one run:
-#   start to the first picture, against `st -e true` (hyperfine; st comes from stterm),
+#   start to the first picture, against st's (st comes from stterm), and a stop's exit,
 #   peak memory of a window session (VmHWM), under 25 MB,
 #   ZHAP-sized work in the window against headless (window_bench), within 1.3x.
 # usage: bench/window_bench.sh [BUILD_DIR]   (scripts/install-deps --bench gets the tools)
@@ -10,30 +10,53 @@ build=$(realpath "${1:-$here/../build}")
 zarvik=$build/zarvik
 source "$here/../tests/scripts/xvfb.bash"
 xvfb_start
-for tool in hyperfine st; do
+for tool in st; do
   command -v $tool >/dev/null || { echo "missing $tool: scripts/install-deps --bench"; exit 1; }
 done
 
-# The shell's start to its first picture: the run is ended (SIGTERM, read as a close) as
-# soon as its window is there; polling adds a few milliseconds to the shell's side only.
-cat >"$work/first_picture" <<SH
+# Start to the first picture: from the start of the program until its window is shown,
+# for ZARVIK and for st (`st -e sleep 60`, whose window is its terminal), each ended
+# afterwards and not timed. Then a stop while the shell waits for a key: from SIGTERM at
+# the start screen to the end of the run. xdotool's polling adds a few milliseconds to each
+# side alike.
+cat >"$work/first_picture" <<'SH'
 #!/usr/bin/env bash
-ZARVIK_VIDEO=sdl ZARVIK_DRIVE_C=$work "$zarvik" </dev/null >/dev/null 2>&1 &
-p=\$!
-until xdotool search --onlyvisible --name '^ZARVIK 1\.0\$' >/dev/null 2>&1; do :; done
-kill -TERM \$p
-wait \$p
+# first_picture NAME_PATTERN COMMAND...: milliseconds from the start to a visible window,
+# then SIGTERM and milliseconds to the end of the run: "picture stop"
+pattern=$1
+shift
+t0=$(date +%s%N)
+"$@" </dev/null >/dev/null 2>&1 &
+p=$!
+until xdotool search --onlyvisible --name "$pattern" >/dev/null 2>&1; do :; done
+t1=$(date +%s%N)
+sleep 0.2  # the program is waiting for a key now
+t2=$(date +%s%N)
+kill -TERM $p
+wait $p
+t3=$(date +%s%N)
+echo "$(((t1 - t0) / 1000)) $(((t3 - t2) / 1000))"
 SH
 chmod +x "$work/first_picture"
-echo "== start to first picture"
-# st may end with status 1 ("couldn't read from shell") when its child is already gone: the
-# time is still the time, so failures are ignored.
-hyperfine -i --warmup 3 --runs 20 -N --export-json "$work/first.json" 'st -e true' \
-  "$work/first_picture" 2>&1 | grep -v '^ *$'
-python3 - "$work/first.json" <<'PY'
-import json, sys
-st, shell = (r["median"] for r in json.load(open(sys.argv[1]))["results"])
-print(f"first picture, medians: st {st * 1e3:.1f} ms, ZARVIK {shell * 1e3:.1f} ms, {shell / st:.2f}x st")
+echo "== start to first picture, and a stop at the start screen (20 runs each, 3 warm-up)"
+for who in st zarvik; do
+  for ((i = 0; i < 23; ++i)); do
+    if [[ $who == st ]]; then
+      "$work/first_picture" '^bench-st$' st -t bench-st -e sleep 60
+    else
+      ZARVIK_VIDEO=sdl ZARVIK_DRIVE_C=$work "$work/first_picture" '^ZARVIK 1\.0$' "$zarvik"
+    fi
+  done | tail -n 20 >"$work/first.$who"
+done
+python3 - "$work/first.st" "$work/first.zarvik" <<'PY'
+import statistics, sys
+def medians(path):
+    runs = [tuple(int(v) / 1000 for v in line.split()) for line in open(path)]
+    return statistics.median(r[0] for r in runs), statistics.median(r[1] for r in runs)
+st, st_stop = medians(sys.argv[1])
+shell, stop = medians(sys.argv[2])
+print(f"first picture, medians: st {st:.1f} ms, ZARVIK {shell:.1f} ms, {shell / st:.2f}x st")
+print(f"SIGTERM at the start screen to the end of the run, medians: st {st_stop:.1f} ms, ZARVIK {stop:.1f} ms")
 PY
 
 echo "== peak memory of a window session"

@@ -81,7 +81,8 @@ const std::vector<std::uint8_t>& joined_glyph_codes() {
                                    jg::hook_right, jg::hook_bar, jg::anusvara,  jg::candrabindu,
                                    jg::ri_sign,  jg::virama,     jg::period,    jg::nukta,
                                    jg::ru,       jg::ruu,        jg::tra,       jg::uu_sign,
-                                   jg::i_vowel,  jg::jnya};
+                                   jg::i_vowel,  jg::jnya,       jg::ai_sign,
+                                   jg::e_sign};
     for (const jg::HalfForm& h : jg::half_forms) c.push_back(h.glyph);
     std::sort(c.begin(), c.end());
     return c;
@@ -232,19 +233,34 @@ void lay_out_syllable(const std::uint8_t* keys, std::size_t count, Syllable& out
   if (has_i) out.pieces.push_back({0, 0, jg::hook_left});
   // The rightmost stem of the syllable: what the reph and the nasal signs stand over.
   int anchor = last_x + col(jg::has_stem(last_letter) ? jg::stem_column(last_letter) : 6);
-  bool after_ii = false;
+  bool after_ii = false, after_ai = false, i_placed = false;
   for (std::size_t k = j; k < count; ++k) {
     const std::uint8_t m = keys[k];
-    if (m == i_sign && has_i) {
-      out.share[k] = half;
+    if (m == i_sign && has_i && !i_placed) {
+      out.share[k] = half;  // the stem drawn before the letter; a second i is the seed's
+      i_placed = true;
     } else if (k == ra_sign) {
     } else if (m == 'U' && unit_count > 0) {
       out.pieces.push_back({last_x + col(jg::stem_column(last_letter) - 8), 0, jg::uu_sign});
+    } else if ((m == 'E' || m == 'e') && unit_count > 0) {
+      out.pieces.push_back({last_x + col(jg::stem_column(last_letter) - 8), 0,
+                            m == 'E' ? jg::ai_sign : jg::e_sign});
+      after_ai = true;
+    } else if (m == 'o' || m == 'O') {
+      // The stem of aa with the sign over it, coming down to the stem.
+      out.pieces.push_back({x, 0, 'a'});
+      out.pieces.push_back({x + col(2) - col(8), 0, m == 'O' ? jg::ai_sign : jg::e_sign});
+      anchor = x + col(2);
+      out.share[k] = half;
+      x += half;
     } else if (m == 134 && unit_count > 0) {
       out.pieces.push_back({last_x + col(jg::stem_column(last_letter) - 2), 0, jg::ri_sign});
     } else if (m == 'm') {
       // Right of a hook that comes down at the stem (i's, ii's).
-      out.pieces.push_back({anchor + col(has_i || after_ii ? 3 : 0), 0, jg::anusvara});
+      if (after_ai)  // right of the hook of ai, which comes down where the stem is
+        out.pieces.push_back({last_x + col(jg::stem_column(last_letter) + 2), 0, jg::anusvara});
+      else
+        out.pieces.push_back({anchor + col(has_i || after_ii ? 3 : 0), 0, jg::anusvara});
     } else if (m == 'n') {
       out.pieces.push_back({anchor - col(2), 0, jg::candrabindu});
     } else {
@@ -306,24 +322,35 @@ void drawtyped(std::int16_t* xx, std::int16_t* yy, const std::uint8_t* keys, std
     drawchar(xx, yy, keys[n - 1]);
     return;
   }
-  // The syllable the key belongs to and the one before are cleared and drawn again; the one
-  // before them is drawn again without clearing, for what of it reaches into theirs (a
-  // glyph's last column is the next one's first, a reph reaches past its syllable's end).
+  // The syllable the key belongs to and the one before are cleared and drawn again; the
+  // syllables before them, a full advance of them (a glyph's last column is the next one's
+  // first, a reph reaches past its syllable's end; signs without advance stand nowhere), are
+  // drawn again without clearing, for what of them reaches into the cleared part.
   const std::size_t own = glyph::last_syllable_start(keys, n);
   const std::size_t from = own > 0 ? glyph::last_syllable_start(keys, own) : 0;
-  const std::size_t behind = from > 0 ? glyph::last_syllable_start(keys, from) : 0;
+  std::size_t behind = from;
+  while (behind > 0 && glyph::joined_width(keys + behind, from - behind) < glyph::T(7.5))
+    behind = glyph::last_syllable_start(keys, behind);
   const int before = glyph::joined_width(keys + from, n - 1 - from);
   const int x0 = *xx - before;
   constexpr int right_edge = 640;
   const int band = static_cast<int>(12.0 * size) + 1;
-  bgi::setcolor(0);
-  for (int k = 0; k < band; ++k) bgi::line(x0, *yy + k, right_edge - 1, *yy + k);
-  platform::screen().memory.shadow.erase(x0, *yy, right_edge, *yy + band);
-  bgi::setcolor(static_cast<int>(clr));
+  if (x0 < right_edge) {  // past the edge there is nothing on the screen to clear
+    bgi::setcolor(0);
+    for (int k = 0; k < band; ++k) bgi::line(x0, *yy + k, right_edge - 1, *yy + k);
+    platform::screen().memory.shadow.erase(x0, *yy, right_edge, *yy + band);
+    bgi::setcolor(static_cast<int>(clr));
+  }
   if (behind < from) {
     static glyph::Syllable s;
-    glyph::lay_out_syllable(keys + behind, from - behind, s);
-    glyph::draw_syllable(x0 - s.width, *yy, keys + behind, s, false);
+    int bx = x0 - glyph::joined_width(keys + behind, from - behind);
+    for (std::size_t i = behind; i < from;) {
+      const std::size_t len = glyph::syllable_length(keys + i, from - i);
+      glyph::lay_out_syllable(keys + i, len, s);
+      glyph::draw_syllable(bx, *yy, keys + i, s, false);
+      bx += s.width;
+      i += len;
+    }
   }
   *xx = static_cast<std::int16_t>(x0);
   drawkeys(xx, yy, keys + from, n - from);

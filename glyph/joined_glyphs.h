@@ -25,6 +25,8 @@ constexpr std::uint8_t tra = 244;         // ta with rakar, one letter in print
 constexpr std::uint8_t uu_sign = 247;     // uu hanging from its letter's stem
 constexpr std::uint8_t i_vowel = 245;     // the independent i as print shapes it
 constexpr std::uint8_t jnya = 248;        // ja, halant, nya: one letter in print
+constexpr std::uint8_t ai_sign = 249;     // ai over its letter, as print draws it
+constexpr std::uint8_t e_sign = 250;      // e over its letter (and o, au over their stem)
 
 // A nukta letter drawn as its letter with the dot closer under it than the seed's glyph has
 // it (the seed's dot, three rows lower, is often not read as the letter's): the column and
@@ -34,7 +36,7 @@ struct Nukta {
   int column, row;
 };
 constexpr Nukta nukta_letters[] = {
-  {'Q', 'K', 3, 14}, {'q', 'k', 2, 15}, {132, 'G', 4, 13}, {'Z', 'J', 3, 14},
+  {'Q', 'K', 3, 14}, {'q', 'k', 1, 14}, {132, 'G', 4, 13}, {'Z', 'J', 3, 14},
   {'r', 'X', 5, 16}, {131, 'x', 6, 16}, {'F', 'p', 2, 13},
 };
 

@@ -19,13 +19,12 @@
 #include "glyph/globals.h"
 #include "shell/history.h"
 #include "shell/shell.h"
+#include "shell/version.h"
 
 extern const unsigned char embedded_glyph_file[];
 extern const unsigned long embedded_glyph_file_size;
 
 namespace {
-
-const char* const version = "ZARVIK 1.0";
 
 void print_help() {
   dos::printf("\n\n\nGENERAL COMMANDS\n");
@@ -105,7 +104,7 @@ int run_shell() {
   std::int16_t x, y;
 
   dos::clrscr();
-  dos::printf("%s Zarvikon\n", version);
+  dos::printf("%s Zarvikon\n", shell::version);
   // The glyph file is looked at while the start screen is written, so that it can say the
   // file was passed over; the screen is up by now (a window that cannot open is said first).
   const std::string passed_over = open_glyph_file();

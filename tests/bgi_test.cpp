@@ -157,7 +157,7 @@ TEST(BgiWithoutGraphics, FirstDrawingCallStopsWithStatus255) {
   const std::string out = testing_support::temp_dir("bgi") + "/stdout";
   EXPECT_EXIT(
       {
-        std::freopen(out.c_str(), "w", stdout);
+        if (!std::freopen(out.c_str(), "w", stdout)) std::abort();
         bgi::closegraph();
         bgi::cleardevice();
       },

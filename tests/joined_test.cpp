@@ -184,6 +184,8 @@ const std::vector<std::string> lines = {
     "VRhNa KRhM",        // वर्णा कर्म
     "ThRaN PhRKaS",      // त्रान प्रकस
     "HimDI KUp",         // हिंदी कूफ
+    "\x01iE\x01\x01Ku",     // signs with no letter, and keys with no glyph after one without advance
+    "DiiK",              // a second i on one letter
 };
 
 TEST_F(JoinedPicture, TypingAKeyRedrawsItsSyllableInPlace) {

@@ -1,4 +1,4 @@
-// The window's picture: whole-number scale, letterboxing, and rows stretched to 4:3.
+// The window's picture: whole or half scale, letterboxing, and rows stretched to 4:3.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,20 +18,24 @@ struct FitCase {
   Placement expected;
 };
 
-TEST(WindowPicture, FitsTheLargestWholeScaleCentred) {
+TEST(WindowPicture, FitsTheLargestWholeOrHalfScaleCentred) {
   const FitCase cases[] = {
-      {1280, 960, {0, 0, 1280, 960, 2}},
-      {1300, 1000, {10, 20, 1280, 960, 2}},   // a little larger: bars, same scale
-      {1919, 1200, {319, 120, 1280, 960, 2}},  // one pixel short of scale 3 across
-      {3000, 1440, {540, 0, 1920, 1440, 3}},  // wide window: bars left and right
-      {640, 480, {0, 0, 640, 480, 1}},
-      {500, 300, {-70, -90, 640, 480, 1}},    // smaller than one: never below scale 1
+      {1280, 960, {0, 0, 1280, 960, 4}},
+      {1300, 1000, {10, 20, 1280, 960, 4}},   // a little larger: bars, same scale
+      {1919, 1200, {159, 0, 1600, 1200, 5}},  // one pixel short of scale 3 across: 2.5
+      {1599, 1200, {159, 120, 1280, 960, 4}},  // one pixel short of 2.5 across: 2
+      {3000, 1440, {540, 0, 1920, 1440, 6}},  // wide window: bars left and right
+      {960, 720, {0, 0, 960, 720, 3}},        // 1.5
+      {1366, 741, {203, 10, 960, 720, 3}},    // a laptop's screen below its panel
+      {640, 480, {0, 0, 640, 480, 2}},
+      {500, 300, {-70, -90, 640, 480, 2}},    // smaller than one: never below scale 1
+      {40000, 30000, {14880, 11160, 10240, 7680, 32}},  // never above 16
   };
   for (const FitCase& c : cases) {
     const Placement p = fit(c.w, c.h);
     EXPECT_EQ(p.x, c.expected.x) << c.w << "x" << c.h;
     EXPECT_EQ(p.y, c.expected.y) << c.w << "x" << c.h;
-    EXPECT_EQ(p.scale, c.expected.scale) << c.w << "x" << c.h;
+    EXPECT_EQ(p.halves, c.expected.halves) << c.w << "x" << c.h;
     EXPECT_EQ(p.width, c.expected.width);
     EXPECT_EQ(p.height, c.expected.height);
   }
@@ -70,6 +74,17 @@ TEST(WindowPicture, ScalesPixelsWholeAndLeavesTheBarsAlone) {
   EXPECT_EQ(d.at(1289, 979), 0x100u + 479 % 16);
   EXPECT_EQ(d.at(1290, 979), 0u);
   EXPECT_EQ(d.at(500, 980), 0u);
+}
+
+TEST(WindowPicture, AtOneAndAHalfEveryOtherPixelIsTwoWide) {
+  const Drawn d = draw(480, 960, 720);
+  EXPECT_EQ(d.at(0, 0), 0x10Fu);  // source column 0: two window columns
+  EXPECT_EQ(d.at(1, 0), 0x10Fu);
+  EXPECT_EQ(d.at(2, 0), 0x100u);  // column 1: one
+  EXPECT_EQ(d.at(0, 1), 0x10Fu);  // row 0: two window rows, row 1: one
+  EXPECT_EQ(d.at(5, 2), 0x101u);
+  EXPECT_EQ(d.at(5, 3), 0x102u);
+  EXPECT_EQ(d.at(959, 719), 0x100u + 479 % 16);  // the last column and row reach the edges
 }
 
 TEST(WindowPicture, StretchesShortModesToTheFullHeight) {

@@ -116,6 +116,27 @@ TEST(TerminalKeysUnknown, ASequenceSplitAcrossReadsIsLeftOutWhole) {
   }
 }
 
+// The keys a bracketed paste gave are counted, so that the prompt can take the paste whole;
+// typed keys are not.
+TEST(TerminalKeysPaste, CountsTheKeysOfAPaste) {
+  const struct {
+    std::string bytes;
+    std::size_t pasted;
+  } cases[] = {
+      {"\x1b[200~ls -l\r\x1b[201~", 6},
+      {"ls -l\r", 0},
+      {"ab\x1b[200~cd\x1b[201~", 2},
+      {"\x1b[200~ab\x1b[201~\x1b[200~cd\x1b[201~", 4},
+  };
+  for (const auto& c : cases) {
+    platform::terminal::KeyDecoder d(xterm);
+    std::deque<int> out;
+    d.feed(c.bytes.data(), c.bytes.size(), out);
+    EXPECT_EQ(d.take_pasted(), c.pasted) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(d.take_pasted(), 0u);
+  }
+}
+
 TEST(TerminalKeysAhead, ALongReadLosesNoKey) {
   // More than the decoder's buffer holds at once: typed ahead, and pasted.
   std::string typed;

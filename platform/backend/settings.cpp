@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ostream>
 
 namespace platform {
@@ -34,10 +35,16 @@ Settings read_settings(std::ostream& errors) {
     else errors << "zarvik: ZARVIK_ADAPTER=" << v << " is not vga or ega; using vga\n";
   }
   if (const std::string v = env("ZARVIK_SCALE"); !v.empty()) {
+    // A whole number, or one and a half: 1, 1.5, 2 ... 16.
     char* end = nullptr;
     const long n = std::strtol(v.c_str(), &end, 10);
-    if (*end == '\0' && n >= 1 && n <= 16) s.scale = static_cast<int>(n);
-    else errors << "zarvik: ZARVIK_SCALE=" << v << " is not a whole number from 1 to 16; using 2\n";
+    const bool half = end != v.c_str() && std::strcmp(end, ".5") == 0;
+    const bool whole = end != v.c_str() && (*end == '\0' || std::strcmp(end, ".0") == 0);
+    if ((whole || half) && v[0] != '-' && v[0] != '+' && n >= 1 && n + half <= 16)
+      s.scale_halves = static_cast<int>(2 * n + half);
+    else
+      errors << "zarvik: ZARVIK_SCALE=" << v
+             << " is not a scale from 1 to 16 in steps of 0.5; fitting the window to the display\n";
   }
   if (const std::string v = env("ZARVIK_TERMINAL"); !v.empty()) {
     if (v == "text") s.terminal = TerminalGraphics::text;

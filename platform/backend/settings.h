@@ -20,7 +20,9 @@ enum class Composition { seed, joined };
 struct Settings {
   Video video = Video::automatic;
   Adapter adapter = Adapter::vga;
-  int scale = 2;
+  // The window's first scale in halves (3 is 1.5 times), from ZARVIK_SCALE; 0, unset: the
+  // largest whole or half scale whose window fits the display.
+  int scale_halves = 0;
   TerminalGraphics terminal = TerminalGraphics::detect;
   bool terminal_zoom = true;  // symbols too small to read show a part of the screen, enlarged
   std::string screenshot;  // empty: no screenshot at closegraph

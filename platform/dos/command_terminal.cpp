@@ -157,12 +157,26 @@ struct CommandTerminal::State {
     return (~Columns{} >> static_cast<std::size_t>(128 - (to - from))) << static_cast<std::size_t>(from);
   }
   void mark(int row, int from, int to) {
-    if (row >= 0 && row < rows) damaged[static_cast<std::size_t>(row)] |= span(from, std::min(to, columns));
+    if (row < 0 || row >= rows) return;
+    Columns& d = damaged[static_cast<std::size_t>(row)];
+    if (to == from + 1 && from >= 0 && from < columns) d.set(static_cast<std::size_t>(from));  // most of it
+    else d |= span(from, std::min(to, columns));
   }
   void forget_damage() { std::fill(damaged.begin(), damaged.end(), Columns{}); }
   // The cells of `src` moved to `dest`, with the pixels: what was still to be drawn there
   // moves along. Rows that a scroll brings in are blank, and the scroll blanked them.
   void move_damage(VTermRect dest, VTermRect src) {
+    if (dest.start_col == 0 && src.start_col == 0 && dest.end_col == columns && src.end_col == columns) {
+      // Whole rows, as every scroll moves them: in the order that reads each before it is
+      // written over.
+      const int shift = src.start_row - dest.start_row;
+      auto at = [&](int row) -> Columns& { return damaged[static_cast<std::size_t>(row)]; };
+      if (shift > 0)
+        for (int row = std::max(0, dest.start_row); row < dest.end_row && row + shift < rows; ++row) at(row) = at(row + shift);
+      else
+        for (int row = std::min(rows, dest.end_row) - 1; row >= dest.start_row && row + shift >= 0; --row) at(row) = at(row + shift);
+      return;
+    }
     const std::vector<Columns> before = damaged;
     const int width = std::min(src.end_col - src.start_col, dest.end_col - dest.start_col);
     const Columns moved = span(0, width), into = span(dest.start_col, dest.start_col + width);
@@ -204,15 +218,17 @@ struct CommandTerminal::State {
   }
 
   // Draws the cells [from, to) of a row whose cells are `cell` (columns of them); a run of
-  // Devanagari that the span touches is drawn whole, since its letters shape together.
+  // Devanagari that the span touches or ends beside is drawn whole, since its letters shape
+  // together.
   void draw_span(int row, int from, int to, const VTermScreenCell* cell) {
     auto devanagari_at = [&](int column) {
       return column >= 0 && column < columns && devanagari(cell[column].chars[0]);
     };
-    if (devanagari_at(from))
-      while (from > 0 && devanagari_at(from - 1)) --from;
-    if (devanagari_at(to - 1))
-      while (to < columns && devanagari_at(to)) ++to;
+    // The runs beside the span too: a cell that changed may have cut one short or joined
+    // two, and what a run shows depends on all of its letters, so that the picture is that
+    // of the cells as they are, whatever came before.
+    while (from > 0 && devanagari_at(from - 1)) --from;
+    while (to < columns && devanagari_at(to)) ++to;
     for (int column = from; column < to;) {
       const VTermScreenCell& c = cell[column];
       const Look l = look(c);

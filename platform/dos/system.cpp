@@ -289,11 +289,16 @@ int exit_descriptor(pid_t pid) {
 enum class Read { data, nothing, closed };
 
 // Shows what output is waiting, without blocking.
+// What is there is read whole, up to the buffer's size, before it is shown: the terminal
+// gives a few KiB a read, and each write to the screen ends with drawing what changed.
 Read read_output(int master, const Output& out) {
   static char buffer[65536];
-  const ssize_t n = ::read(master, buffer, sizeof buffer);
-  if (n > 0) {
-    out.show(buffer, static_cast<std::size_t>(n));
+  std::size_t got = 0;
+  ssize_t n = 0;
+  while (got < sizeof buffer && (n = ::read(master, buffer + got, sizeof buffer - got)) > 0)
+    got += static_cast<std::size_t>(n);
+  if (got > 0) {
+    out.show(buffer, got);
     out.answer(master);
     platform::backend().tick();
     return Read::data;

@@ -48,7 +48,8 @@ constexpr std::uint64_t frame_ms = 16;  // presents at most about 60 times a sec
 constexpr std::uint64_t flow_frame_ms = 33;
 constexpr std::uint64_t blink_ms = 250;  // the text cursor's half period, near the PC's
 constexpr std::uint64_t flash_ms = 100;  // the visual bell: the picture shown inverted
-// A signal does not wake SDL's event wait, so the wait looks at the stop flag this often.
+// A stop wakes SDL's event wait through an event (stop_waker.h); should that thread not
+// start, the wait looks at the stop flag this often.
 constexpr int stop_look_ms = 50;
 
 bool cursor_phase() { return (SDL_GetTicks64() / blink_ms) % 2 == 0; }
@@ -133,7 +134,11 @@ SdlBackend::~SdlBackend() {
   if (state_ == State::untried || state_ == State::failed) return;
   // Over a broken connection every X call is refused, and closing SDL's second connection
   // would meet the same error again: the process ends without it.
-  if (lost_) return;
+  if (lost_) {
+    stop_waker_.abandon();
+    return;
+  }
+  stop_waker_.stop();
   if (window_) SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -192,9 +197,10 @@ bool SdlBackend::open_window() {
     state_ = State::failed;
     return false;
   }
-  const int scale = settings().scale;
+  const int halves = first_scale_halves();
   window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             shown_width * scale, shown_height * scale, SDL_WINDOW_RESIZABLE);
+                             shown_width * halves / 2, shown_height * halves / 2,
+                             SDL_WINDOW_RESIZABLE);
   if (!window_) {
     error_ = SDL_GetError();
     SDL_Quit();
@@ -202,6 +208,8 @@ bool SdlBackend::open_window() {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, shown_width, shown_height);
+  if (settings().scale_halves == 0) fit_decorated_window(halves);
+  stop_waker_.start([] { return !display_lost.load(); });
   set_window_icon(window_);
   SDL_StartTextInput();
   x11_window_ = watch_display(window_);
@@ -209,6 +217,29 @@ bool SdlBackend::open_window() {
   dirty_ = true;
   last_pump_ = SDL_GetTicks64() - frame_ms;  // the first tick presents at once (unsigned wrap)
   return true;
+}
+
+// ZARVIK_SCALE, or the largest whole or half scale whose window fits the display's usable
+// area (the screen without its panels); 2 (1x) where SDL cannot say.
+int SdlBackend::first_scale_halves() const {
+  if (settings().scale_halves > 0) return settings().scale_halves;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 2;
+  return fitting_halves(usable.w, usable.h);
+}
+
+// The window manager's frame (a title bar) takes room of the usable area too; where SDL
+// knows it already, a window whose frame would not fit takes the next scale down.
+void SdlBackend::fit_decorated_window(int halves) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  SDL_Rect usable;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 ||
+      SDL_GetDisplayUsableBounds(0, &usable) != 0)
+    return;
+  const int framed = fitting_halves(usable.w - left - right, usable.h - top - bottom);
+  if (framed >= halves) return;
+  SDL_SetWindowSize(window_, shown_width * framed / 2, shown_height * framed / 2);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 bool SdlBackend::start_graphics(std::string& why) {

@@ -17,6 +17,7 @@
 #include "platform/backend/typing.h"
 #include "platform/sdl/program_keys.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/stop_waker.h"
 
 namespace platform::sdl {
 
@@ -54,6 +55,8 @@ class SdlBackend final : public Backend {
   enum class State { untried, open, failed, closed };
 
   bool open_window();               // open() without the report of a failure
+  int first_scale_halves() const;   // the window's first scale: the setting, or what fits
+  void fit_decorated_window(int halves);  // smaller when its frame would not fit the display
   void pump();                      // every waiting window event handled, keys queued
   void handle(const SDL_Event& e);
   bool needs_present() const;
@@ -89,6 +92,7 @@ class SdlBackend final : public Backend {
   State state_ = State::untried;
   std::string error_;         // why the window could not open
   SDL_Window* window_ = nullptr;
+  StopWaker stop_waker_;      // a stop wakes the wait for events
   KeyMapper mapper_;
   std::deque<int> keys_;      // codes read from events, not yet taken by the shell
   std::size_t paste_waiting_ = 0;  // keys at the front of keys_ that are one paste

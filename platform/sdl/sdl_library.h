@@ -25,11 +25,13 @@ bool load_sdl(std::string& why);
   X(SDL_FillRect) \
   X(SDL_FreeSurface) \
   X(SDL_GetClipboardText) \
+  X(SDL_GetDisplayUsableBounds) \
   X(SDL_GetError) \
   X(SDL_GetMouseState) \
   X(SDL_GetPrimarySelectionText) \
   X(SDL_GetTicks) \
   X(SDL_GetTicks64) \
+  X(SDL_GetWindowBordersSize) \
   X(SDL_GetWindowSize) \
   X(SDL_GetWindowSurface) \
   X(SDL_GetWindowWMInfo) \
@@ -39,7 +41,9 @@ bool load_sdl(std::string& why);
   X(SDL_MapRGB) \
   X(SDL_PollEvent) \
   X(SDL_PumpEvents) \
+  X(SDL_PushEvent) \
   X(SDL_Quit) \
+  X(SDL_RegisterEvents) \
   X(SDL_SetClipboardText) \
   X(SDL_SetHint) \
   X(SDL_SetPrimarySelectionText) \
@@ -47,6 +51,8 @@ bool load_sdl(std::string& why);
   X(SDL_SetWindowIcon) \
   X(SDL_SetWindowTitle) \
   X(SDL_SetWindowMinimumSize) \
+  X(SDL_SetWindowPosition) \
+  X(SDL_SetWindowSize) \
   X(SDL_StartTextInput) \
   X(SDL_StopTextInput) \
   X(SDL_UnlockSurface) \
@@ -67,11 +73,13 @@ ZARVIK_SDL_FUNCTIONS(ZARVIK_SDL_POINTER)
 #define SDL_FillRect zarvik_SDL_FillRect
 #define SDL_FreeSurface zarvik_SDL_FreeSurface
 #define SDL_GetClipboardText zarvik_SDL_GetClipboardText
+#define SDL_GetDisplayUsableBounds zarvik_SDL_GetDisplayUsableBounds
 #define SDL_GetError zarvik_SDL_GetError
 #define SDL_GetMouseState zarvik_SDL_GetMouseState
 #define SDL_GetPrimarySelectionText zarvik_SDL_GetPrimarySelectionText
 #define SDL_GetTicks zarvik_SDL_GetTicks
 #define SDL_GetTicks64 zarvik_SDL_GetTicks64
+#define SDL_GetWindowBordersSize zarvik_SDL_GetWindowBordersSize
 #define SDL_GetWindowSize zarvik_SDL_GetWindowSize
 #define SDL_GetWindowSurface zarvik_SDL_GetWindowSurface
 #define SDL_GetWindowWMInfo zarvik_SDL_GetWindowWMInfo
@@ -81,7 +89,9 @@ ZARVIK_SDL_FUNCTIONS(ZARVIK_SDL_POINTER)
 #define SDL_MapRGB zarvik_SDL_MapRGB
 #define SDL_PollEvent zarvik_SDL_PollEvent
 #define SDL_PumpEvents zarvik_SDL_PumpEvents
+#define SDL_PushEvent zarvik_SDL_PushEvent
 #define SDL_Quit zarvik_SDL_Quit
+#define SDL_RegisterEvents zarvik_SDL_RegisterEvents
 #define SDL_SetClipboardText zarvik_SDL_SetClipboardText
 #define SDL_SetHint zarvik_SDL_SetHint
 #define SDL_SetPrimarySelectionText zarvik_SDL_SetPrimarySelectionText
@@ -89,6 +99,8 @@ ZARVIK_SDL_FUNCTIONS(ZARVIK_SDL_POINTER)
 #define SDL_SetWindowIcon zarvik_SDL_SetWindowIcon
 #define SDL_SetWindowTitle zarvik_SDL_SetWindowTitle
 #define SDL_SetWindowMinimumSize zarvik_SDL_SetWindowMinimumSize
+#define SDL_SetWindowPosition zarvik_SDL_SetWindowPosition
+#define SDL_SetWindowSize zarvik_SDL_SetWindowSize
 #define SDL_StartTextInput zarvik_SDL_StartTextInput
 #define SDL_StopTextInput zarvik_SDL_StopTextInput
 #define SDL_UnlockSurface zarvik_SDL_UnlockSurface

@@ -237,6 +237,23 @@ void TerminalBackend::read_input(int timeout_ms) {
       }
     }
   }
+  // A paste that came alone into an empty queue (or behind another paste) is counted, so
+  // that the prompt can take it whole; anything else with it is taken as typed.
+  const std::size_t pasted = decoder_->take_pasted();
+  if (pasted > 0 && keys_.size() == before + pasted && before == paste_waiting_)
+    paste_waiting_ += pasted;
+}
+
+int TerminalBackend::take_key() {
+  const int code = keys_.front();
+  keys_.pop_front();
+  if (paste_waiting_ > 0) {
+    --paste_waiting_;
+    pasted_behind_ = paste_waiting_;
+  } else {
+    pasted_behind_ = 0;
+  }
+  return code;
 }
 
 void TerminalBackend::hang_up() {
@@ -297,6 +314,7 @@ bool TerminalBackend::poll_program_input(ProgramInput& in) {
 
 void TerminalBackend::unread(const std::vector<int>& codes) {
   keys_.insert(keys_.begin(), codes.begin(), codes.end());
+  paste_waiting_ = 0;  // keys put back in front: what follows is taken as typed
 }
 
 int TerminalBackend::wait_key() {
@@ -307,9 +325,7 @@ int TerminalBackend::wait_key() {
       // Typed ahead: show the picture now and then, not once per key.
       if (!hung_up_ && needs_present() && clock::now() >= next_present_)
         present();
-      const int code = keys_.front();
-      keys_.pop_front();
-      return code;
+      return take_key();
     }
     // Hung up or stopping: Escape again and again.
     if (hung_up_ || stop_requested()) return 27;
@@ -331,9 +347,7 @@ int TerminalBackend::poll_key() {
     tick();
   }
   if (keys_.empty()) return -1;
-  const int code = keys_.front();
-  keys_.pop_front();
-  return code;
+  return take_key();
 }
 
 void TerminalBackend::tick() {

@@ -48,6 +48,7 @@ class TerminalBackend final : public Backend {
   bool poll_program_input(ProgramInput& in) override;
   void bell() override;
   void run_ended() override;
+  std::size_t pasted_behind() const override { return pasted_behind_; }
   void text_output(const char* data, std::size_t size) override;
   void tick() override;
 
@@ -82,6 +83,9 @@ class TerminalBackend final : public Backend {
   std::unique_ptr<Painter> painter_;           // a picture, or
   std::unique_ptr<TextPainter> text_painter_;  // the screen's text
   std::deque<int> keys_;
+  std::size_t paste_waiting_ = 0;  // keys at the front of keys_ that are one paste
+  std::size_t pasted_behind_ = 0;  // of the key last taken: its paste's keys still waiting
+  int take_key();                  // the front of keys_, noting whether it was pasted
   std::deque<ProgramInput> program_queue_;  // while a command runs: its terminal's input
   std::atomic<bool> hung_up_{false};     // the terminal went away: keys read as Escape
   std::size_t dropped_ = 0;              // control characters left out, already reported

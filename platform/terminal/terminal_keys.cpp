@@ -229,7 +229,10 @@ void KeyDecoder::key(const TermKeyKey& k, std::deque<int>& out) {
     unsigned long command;
     if (termkey_interpret_csi(tk_, &k, args, &n, &command) == TERMKEY_RES_KEY && n >= 1 &&
         command == '~') {
-      if (args[0] == 200) pasting_ = true;
+      if (args[0] == 200) {
+        end_text(out);  // what was typed before is no part of the paste
+        pasting_ = true;
+      }
       if (args[0] == 201) {
         pasting_ = false;
         if (program_) {
@@ -239,7 +242,9 @@ void KeyDecoder::key(const TermKeyKey& k, std::deque<int>& out) {
           text_.clear();
           program_->push_back(std::move(in));
         }
+        const std::size_t before = out.size();
         end_text(out);
+        pasted_ += out.size() - before;
       }
     }
     return;

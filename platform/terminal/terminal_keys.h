@@ -10,6 +10,7 @@
 #include <chrono>
 #include <deque>
 #include <string>
+#include <utility>
 #include <string_view>
 
 #include "platform/backend/program_input.h"
@@ -38,6 +39,8 @@ class KeyDecoder {
   std::size_t dropped() const { return dropped_; }
   // Letters typed or pasted that have no key, each typed as the placeholder '?', so far.
   std::size_t unknown() const { return unknown_; }
+  // How many key codes the bracketed pastes ended since the last call gave, at the prompt.
+  std::size_t take_pasted() { return std::exchange(pasted_, 0); }
   // While a command runs, keys go to `program` as its terminal's input (every modifier the
   // terminal reports, text as UTF-8, a bracketed paste whole) instead of as key codes;
   // null goes back to key codes. Shift+PgUp and Shift+PgDn still page the scrollback.
@@ -56,6 +59,7 @@ class KeyDecoder {
   std::string text_;      // characters not yet turned into keys (UTF-8)
   std::deque<ProgramInput>* program_ = nullptr;
   std::size_t dropped_ = 0, unknown_ = 0;
+  std::size_t pasted_ = 0;
   // Bytes held back from libtermkey until it is known what they are: up to two ESCs, then
   // the rest of a control sequence (`in_csi_`; `csi_bad_` once it holds a byte that no key
   // has there) or a UTF-8 character with `continuation_` bytes still to come.

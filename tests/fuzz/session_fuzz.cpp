@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "commands/commands.h"
 #include "platform/bgi/bgi.h"
 #include "platform/dos/drives.h"
 #include "platform/dos/system.h"
@@ -22,10 +23,10 @@ namespace {
 
 std::string drive;
 
-// The line must be a terminated text that fits the prompt loop's 200-byte buffer.
+// The line must be a terminated text that fits the prompt loop's line buffer.
 int stand_in(const char* line) {
   const std::size_t length = std::strlen(line);
-  if (length >= 200) std::abort();
+  if (length >= static_cast<std::size_t>(cmd::line_room)) std::abort();
   return length > 123 ? -1 : 0;
 }
 

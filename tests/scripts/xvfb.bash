@@ -8,22 +8,27 @@
 started_pids=()
 work=$(mktemp -d)
 
+# Only processes still running as this shell's jobs are ended: the id of one already waited
+# for may belong to another program by now (another test's shell, on a busy machine).
 xvfb_cleanup() {
-  local p
-  for p in "${started_pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${started_pids[@]}"; do wait "$p" 2>/dev/null; done
+  local p live
+  live=" $(jobs -p | tr '\n' ' ') "
+  for p in "${started_pids[@]}"; do [[ $live == *" $p "* ]] && kill "$p" 2>/dev/null; done
+  for p in "${started_pids[@]}"; do [[ $live == *" $p "* ]] && wait "$p" 2>/dev/null; done
   rm -rf "$work"
 }
 trap xvfb_cleanup EXIT
 
-# Starts Xvfb on a display number it picks itself (-displayfd); exits 77 (skipped) when
-# Xvfb or xdotool is missing.
+# xvfb_start [WIDTHxHEIGHT]: starts Xvfb, with a screen of that size (1600x1200), on a
+# display number it picks itself (-displayfd); exits 77 (skipped) when Xvfb or xdotool is
+# missing.
 xvfb_start() {
+  local size=${1:-1600x1200}
   if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
     echo "skipped: Xvfb and xdotool are needed (scripts/install-deps installs them)"
     exit 77
   fi
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" \
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" \
     2>"$work/xvfb.log" &
   started_pids+=($!)
   local i

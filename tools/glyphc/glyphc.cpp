@@ -5,6 +5,7 @@
 // Every refusal is printed as SOURCE:LINE: reason; then nothing is written and the status
 // is 1. OUT is replaced in one rename, so a shell reading it never sees half a file.
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,14 +13,17 @@
 #include "glyph/source.h"
 
 int main(int argc, char** argv) {
+  // Named as it was called: glyphc in the build tree, zarvik-glyphc installed.
+  const char* name = argc > 0 && argv[0][0] ? argv[0] : "glyphc";
+  if (const char* slash = std::strrchr(name, '/')) name = slash + 1;
   if (argc != 3) {
-    std::fprintf(stderr, "usage: glyphc SOURCE OUT\n");
+    std::fprintf(stderr, "usage: %s SOURCE OUT\n", name);
     return 2;
   }
   const std::string source = argv[1], target = argv[2];
   std::ifstream in(source, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "glyphc: cannot read %s\n", source.c_str());
+    std::fprintf(stderr, "%s: cannot read %s\n", name, source.c_str());
     return 1;
   }
   const std::string text((std::istreambuf_iterator<char>(in)), {});
@@ -33,7 +37,7 @@ int main(int argc, char** argv) {
   bool ok = out && std::fwrite(c.bytes.data(), 1, c.bytes.size(), out) == c.bytes.size();
   if (out && std::fclose(out) != 0) ok = false;
   if (!ok || std::rename(temp.c_str(), target.c_str()) != 0) {
-    std::perror(("glyphc: cannot write " + target).c_str());
+    std::perror((std::string(name) + ": cannot write " + target).c_str());
     std::remove(temp.c_str());
     return 1;
   }

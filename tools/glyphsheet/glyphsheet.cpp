@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -33,6 +34,9 @@
 #include "unicode/chart.h"
 
 namespace {
+
+// Named as it was called: glyphsheet in the build tree, zarvik-glyphsheet installed.
+const char* program = "glyphsheet";
 
 constexpr int columns = 10;
 constexpr int cell_w = 128, cell_h = 214;
@@ -67,7 +71,7 @@ void frame(int x, int y, int w, int h) {
 std::vector<lang> read_records(const char* path, std::vector<unsigned char>& bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "glyphsheet: cannot read %s\n", path);
+    std::fprintf(stderr, "%s: cannot read %s\n", program, path);
     std::exit(1);
   }
   bytes.assign(std::istreambuf_iterator<char>(in), {});
@@ -104,7 +108,7 @@ int write_svg(const std::vector<lang>& records, unsigned char code, const char* 
     pen_shown = draw;  // after a move the next line starts a new piece of the path
   }
   if (path.empty()) {
-    std::fprintf(stderr, "glyphsheet: the glyph file draws nothing for %s\n",
+    std::fprintf(stderr, "%s: the glyph file draws nothing for %s\n", program,
                  glyph::key_name(code).c_str());
     return 1;
   }
@@ -123,7 +127,7 @@ int write_svg(const std::vector<lang>& records, unsigned char code, const char* 
 
   std::FILE* out = std::fopen(out_path, "w");
   if (!out) {
-    std::fprintf(stderr, "glyphsheet: cannot write %s\n", out_path);
+    std::fprintf(stderr, "%s: cannot write %s\n", program, out_path);
     return 1;
   }
   std::fprintf(out,
@@ -140,25 +144,29 @@ int write_svg(const std::vector<lang>& records, unsigned char code, const char* 
                glyph::key_name(code).c_str(), vx, vy, side, side, pixel / 2, pixel / 2,
                pixel + 2 * edge, path.c_str(), colour, pixel, path.c_str());
   const bool ok = std::fclose(out) == 0;
-  if (!ok) std::fprintf(stderr, "glyphsheet: cannot write %s\n", out_path);
+  if (!ok) std::fprintf(stderr, "%s: cannot write %s\n", program, out_path);
   return ok ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 0 && argv[0][0]) {
+    program = argv[0];
+    if (const char* slash = std::strrchr(program, '/')) program = slash + 1;
+  }
   if (argc == 5 && std::string(argv[1]) == "--svg") {
     const int code = glyph::key_code(argv[2]);
     if (code < 0) {
-      std::fprintf(stderr, "glyphsheet: %s is not a key of the glyph source\n", argv[2]);
+      std::fprintf(stderr, "%s: %s is not a key of the glyph source\n", program, argv[2]);
       return 2;
     }
     std::vector<unsigned char> bytes;
     return write_svg(read_records(argv[3], bytes), static_cast<unsigned char>(code), argv[4]);
   }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: glyphsheet GLYPHFILE OUT.png\n"
-                         "       glyphsheet --svg KEY GLYPHFILE OUT.svg\n");
+    std::fprintf(stderr, "usage: %s GLYPHFILE OUT.png\n"
+                         "       %s --svg KEY GLYPHFILE OUT.svg\n", program, program);
     return 2;
   }
   std::vector<unsigned char> bytes;
@@ -213,7 +221,7 @@ int main(int argc, char** argv) {
 
   std::string why;
   if (!platform::write_screenshot(argv[2], platform::screen().framebuffer, why)) {
-    std::fprintf(stderr, "glyphsheet: %s not written: %s\n", argv[2], why.c_str());
+    std::fprintf(stderr, "%s: %s not written: %s\n", program, argv[2], why.c_str());
     return 1;
   }
   return 0;

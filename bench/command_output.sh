@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# What commands print, against st, under one private Xvfb: `cat` of 10 and 100 MiB of Latin
+# text and of UTF-8 Hindi, `seq 1 1000000` and `yes | head -n 2000000`, each run by the shell
+# headless (the whole process, hyperfine) and in the window (Enter to the end of the run,
+# bench/window_timing.bash), side by side with `st -e sh -c 'COMMAND'` in the same run; and
+# the peak memory of the window after the biggest `cat`.
+# usage: bench/command_output.sh [BUILD_DIR] [SIZES_IN_MIB...]   (default sizes: 10 100)
+#   scripts/install-deps --bench gets the tools
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(realpath "${1:-$here/../build}")
+shift
+sizes=("$@")
+[[ ${#sizes[@]} -eq 0 ]] && sizes=(10 100)
+zarvik=$build/zarvik
+source "$here/../tests/scripts/xvfb.bash"
+source "$here/window_timing.bash"
+xvfb_start
+for tool in hyperfine st xdotool; do
+  command -v $tool >/dev/null || { echo "missing $tool: scripts/install-deps --bench"; exit 1; }
+done
+
+# Latin: lines of about 60 characters of words; Hindi: common words, about ten to a line.
+python3 - "$work" "${sizes[@]}" <<'PY'
+import sys, random
+work, sizes = sys.argv[1], [int(s) for s in sys.argv[2:]]
+random.seed(1)
+latin = "the quick brown fox jumps over a lazy dog while seven wizards box and hum".split()
+hindi = "हम खाना खा रहे हैं मेरा नाम राम है यह किताब बहुत अच्छी है दुनिया".split()
+def mib(words, per_line, limit):
+    out, n = [], 0
+    while n < 1 << 20:
+        line = " ".join(random.choice(words) for _ in range(per_line))[:limit] + "\n"
+        out.append(line); n += len(line.encode())
+    return "".join(out).encode()[:1 << 20].decode(errors="ignore").encode()
+for name, words, per_line, limit in (("latin", latin, 12, 60), ("hindi", hindi, 10, 1000)):
+    block = mib(words, per_line, limit)
+    for size in sizes:
+        with open(f"{work}/{name}{size}.txt", "wb") as f:
+            for _ in range(size):
+                f.write(block)
+PY
+cd "$work"
+
+# window_command COMMAND: seconds from Enter to the end of COMMAND in the window. Keys typed
+# while a command runs go to it, so the command line itself notes when it is done; the shell
+# is ended afterwards.
+window_command() {
+  rm -f "$work/done.t"
+  zarvik_start "$zarvik"
+  keys x
+  type_text "$1; date +%s.%N >done.t"
+  local t0=$(date +%s.%N)
+  xdotool key Return
+  local waited=0
+  until [ -s "$work/done.t" ] || ((waited++ > 60000)); do sleep 0.005; done
+  echo "$(cat "$work/done.t") - $t0" | bc
+  keys Escape x
+  # The next run must not find this one's window: a shell still ending is stopped.
+  zarvik_wait >/dev/null || { kill "$zarvik_pid" 2>/dev/null; wait "$zarvik_pid" 2>/dev/null; }
+}
+
+commands=()
+for kind in latin hindi; do
+  for size in "${sizes[@]}"; do commands+=("cat $kind$size.txt"); done
+done
+commands+=("seq 1 1000000" "yes | head -n 2000000")
+
+n=0
+for command in "${commands[@]}"; do
+  n=$((n + 1))
+  cat >"$work/headless$n" <<SH
+#!/usr/bin/env bash
+printf 'x%s\r\033x' '$command' | ZARVIK_VIDEO=headless ZARVIK_DRIVE_C=$work "$zarvik" >/dev/null
+SH
+  printf '#!/bin/sh\ncd %s && exec st -e sh -c %q\n' "$work" "$command" >"$work/st$n"
+  chmod +x "$work/headless$n" "$work/st$n"
+  runs=5
+  [[ $command == *100.txt ]] && runs=3
+  echo "== $command: headless, window, st -e sh -c '$command' ($runs runs each)"
+  hyperfine -i --warmup 1 --runs $runs -N --export-json "$work/h$n.json" "$work/headless$n" \
+    "$work/st$n" 2>&1 | grep -E 'Time|±' | grep -v '^ *$'
+  window=()
+  for ((i = 0; i < runs; ++i)); do window+=("$(window_command "$command")"); done
+  python3 - "$work/h$n.json" "$command" "${window[*]}" <<'PY'
+import json, statistics, sys
+shell, st = (r["median"] for r in json.load(open(sys.argv[1]))["results"])
+window = statistics.median(float(t) for t in sys.argv[3].split())
+print(f"{sys.argv[2]}, medians: headless {shell:.3f} s, window {window:.3f} s, st {st:.3f} s:"
+      f" headless {shell / st:.2f}x st (goal 0.5), window {window / st:.2f}x st (goal 0.7)")
+PY
+done
+
+# Peak memory of the window after the biggest cat (its VmHWM, read before it ends).
+big=${sizes[-1]}
+for kind in latin hindi; do
+  rm -f "$work/done.t"
+  zarvik_start "$zarvik"
+  keys x
+  type_text "cat $kind$big.txt; date >done.t"
+  xdotool key Return
+  until [ -s "$work/done.t" ]; do sleep 0.05; done
+  sleep 0.5
+  hwm=$(awk '/VmHWM/ {print int($2 / 1024)}' "/proc/$zarvik_pid/status")
+  echo "peak memory of the window after cat of $big MiB of $kind: $hwm MB (goal 20 MB)"
+  keys Escape x
+  zarvik_wait >/dev/null || { kill "$zarvik_pid" 2>/dev/null; wait "$zarvik_pid" 2>/dev/null; }
+done
