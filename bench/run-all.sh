@@ -20,6 +20,8 @@ echo "### legibility: tesseract -l hin on the shell's glyphs against Noto Sans D
 bash "$here/legibility.sh" "$build"
 echo "### the terminal backend: a frame in each mode, ZHAP-sized work on a pseudo-terminal"
 "$build/bench/terminal_bench"
+echo "### a typed key at 80x24 as in tmux, in each terminal mode"
+"$build/bench/terminal_key_bench"
 echo "### ZHAP of 1 MiB on a pseudo-terminal: the terminal backend in each mode against headless"
 bash "$here/terminal_zhap.sh" "$build"
 echo "### ZHAP of 10 MiB in tmux: the terminal backend against headless"

@@ -50,7 +50,7 @@ def run(video, graphics):
     os.kill(pid, signal.SIGTERM); drain(0.3); os.waitpid(pid, 0); os.close(fd)
     return took, got
 
-rows = [("headless", "headless", None)] + [(m, "terminal", m) for m in ("sixel", "kitty", "symbols")]
+rows = [("headless", "headless", None)] + [(m, "terminal", m) for m in ("text", "sixel", "kitty", "symbols")]
 base = None
 for name, video, graphics in rows:
     times, sent = [], 0

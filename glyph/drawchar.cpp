@@ -53,8 +53,9 @@ void work_out_compositions(Compositions& table) {
         break;
       default:
         // The glyphs of the joined composition are drawn by no key of their own: such a
-        // byte in a file draws nothing, as it did before they were there.
-        c = {1, {Part{0, 0, is_joined_glyph(k) ? std::uint8_t{0} : k}}, 0};
+        // byte in a file draws nothing, as it did before they were there (code 13 is a glyph
+        // no glyph file can hold).
+        c = {1, {Part{0, 0, is_joined_glyph(k) ? std::uint8_t{13} : k}}, 0};
         break;
     }
     c.advance = advance(k);

@@ -155,6 +155,9 @@ TEST_F(ProgramInputTest, TheMouseAndPastesAsTheCommandAsked) {
   EXPECT_EQ(sent({press, release, wheel}, "\033[?1000h\033[?1006h"),
             "\033[<0;11;6M\033[<0;11;6m\033[<64;11;6M");
   EXPECT_EQ(sent({paste}, "\033[?2004h"), "\033[200~a\rb\rc\033[201~");
+  // As ncurses asks for it (htop, mc): both modes in one sequence, and both off again.
+  EXPECT_EQ(sent({press, release}, "\033[?1006;1000h"), "\033[<0;11;6M\033[<0;11;6m");
+  EXPECT_EQ(sent({press, release}, "\033[?1006;1000h\033[?1006;1000l"), "");
   dos::CommandTerminal t;
   EXPECT_FALSE(t.wants_mouse());
   t.write("\033[?1002h", 8);

@@ -83,7 +83,8 @@ TEST(StartScreen, EgaGivesA640By350Picture) {
 
 TEST(StartScreen, ABadSettingGetsOneLineAndTheDefault) {
   for (const auto& [name, value] : {std::pair<std::string, std::string>{"ZARVIK_ADAPTER", "cga"},
-                                    {"ZARVIK_TERMINAL_ZOOM", "big"}}) {
+                                    {"ZARVIK_TERMINAL_ZOOM", "big"},
+                                    {"ZARVIK_TERMINAL", "pictures"}}) {
     const testing_support::Run r = run_zarvik("xx", {{name, value}});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find(name + "=" + value), std::string::npos) << r.err;

@@ -96,6 +96,17 @@ TEST_F(TextOfTheScreen, ConsoleOutputAsPrintedInItsColoursAndTheCursorAtTheTypin
   EXPECT_TRUE(f.cursor);
   EXPECT_EQ(f.cursor_row, 4);
   EXPECT_EQ(f.cursor_column, 2);
+  // Moved back into the line: on the letter it stands before, behind the text left of it.
+  const std::int16_t line_start = 0;
+  std::int16_t after_first = line_start, y2 = 110;
+  drawchar(&after_first, &y2, 'K');
+  std::int16_t x2 = after_first;
+  for (const char key : std::string("iML")) drawchar(&x2, &y2, static_cast<std::uint8_t>(key));
+  glyph::typing_at(after_first, y2);
+  const TextFrame g = frame();
+  EXPECT_EQ(row_text(g, 7), "\u0915\u093F\u092E\u0932");
+  EXPECT_EQ(g.cursor_row, 7);
+  EXPECT_EQ(g.cursor_column, 1);
   platform::clear_typing_point();
 }
 

@@ -211,6 +211,12 @@ void OutputGuard::end_csi(unsigned char final, std::string& out) {
     return;
   }
   if (parameters_.size() > most_parameters) return;
+  if ((final == 'h' || final == 'l') && leader_ == "?" && intermediates_.empty()) {
+    // libvterm 0.1 sets or resets only the first of the private modes a DECSET names, and
+    // ncurses names two at once (1006;1000 for the mouse): one sequence each.
+    for (std::size_t i = 0; i < parameters_.size(); ++i) write_csi(i, i + 1, final, out);
+    return;
+  }
   write_csi(0, parameters_.size(), final, out);
 }
 

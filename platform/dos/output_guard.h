@@ -17,6 +17,8 @@
 //    an SGR of more is split into several, between its attributes (38;2;r;g;b stays in one
 //    piece; a colour that lacks its arguments, and the underline's, which libvterm would
 //    misread, are dropped); any other CSI of more is dropped;
+//  - a DECSET or DECRST of several private modes becomes one for each (libvterm 0.1 would
+//    take only the first);
 //  - DCS and OSC strings are dropped (the screen has no title, and the only DCS libvterm
 //    reads is the query it answers wrongly);
 //  - S8C1T is refused: answers stay 7-bit.

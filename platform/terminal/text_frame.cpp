@@ -77,7 +77,25 @@ struct Piece {
   int x, x_end, y0, y1;  // its box in view pixels
   bool keys;
   std::string text;      // UTF-8
+  // A glyph run's items, [first, last) of `items`, for finding a cursor inside it.
+  const std::vector<ShadowItem>* items = nullptr;
+  std::size_t first = 0, last = 0;
 };
+
+// The cells `utf8` takes, as TextFrame::write lays it out.
+int cells_of(std::string_view utf8) {
+  TextFrame f;
+  f.reset(1024, 1);  // more than a row of glyphs can hold
+  return f.write(0, 0, utf8, 7, 0);
+}
+
+// The column of a cursor at pixel `x` inside a glyph run written from `column`: behind the
+// text of the run's keys that stand left of it.
+int column_inside(const Piece& p, int column, int x) {
+  std::string keys;
+  for (std::size_t i = p.first; i < p.last && (*p.items)[i].x < x; ++i) keys += (*p.items)[i].text;
+  return column + cells_of(ztext::builtin_converter().to_unicode(keys));
+}
 
 void text_screen(const Screen& s, TextFrame& out) {
   out.reset(text_columns, text_rows);
@@ -113,7 +131,7 @@ void graphics_screen(const Screen& s, TextFrame& out) {
 
   // A cell nothing is written in shows its paper where the whole cell is one colour (a
   // command's coloured background); strokes of a glyph line reaching into it do not.
-  for (int row = 0; row < out.rows; ++row)
+  for (int row = 0; row < out.rows && cell_height >= 4; ++row)
     for (int column = 0; column < out.columns; ++column) {
       const int x = column * cell_width_px, y = row * cell_height;
       const std::uint8_t a = view[y + 1][x + 1], b = view[y + 1][x + 6],
@@ -134,7 +152,8 @@ void graphics_screen(const Screen& s, TextFrame& out) {
   const TextShadow::Rows& rows = memory.shadow.rows();
   for (auto r = rows.lower_bound(top - tallest); r != rows.end() && r->first < top + height; ++r) {
     const int y = static_cast<int>(r->first - top);
-    for (const ShadowItem& it : r->second) {
+    for (std::size_t i = 0; i < r->second.size(); ++i) {
+      const ShadowItem& it = r->second[i];
       // A typed space, kept for copying, parts runs as the gap it leaves in the picture.
       if (it.keys && it.text == " ") {
         flush();
@@ -145,11 +164,13 @@ void graphics_screen(const Screen& s, TextFrame& out) {
           keys += it.text;
           run.x_end = it.x + it.width;
           run.y1 = std::max(run.y1, y + it.height);
+          run.last = i + 1;
           continue;
         }
         flush();
         const int headline = y + it.height * headline_num / headline_den;
-        run = {floor_div(headline, cell_height), it.x, it.x + it.width, y, y + it.height, true, {}};
+        run = {floor_div(headline, cell_height), it.x, it.x + it.width, y, y + it.height, true, {},
+               &r->second, i, i + 1};
         keys = it.text;
         continue;
       }
@@ -202,8 +223,9 @@ void graphics_screen(const Screen& s, TextFrame& out) {
     end = std::max(end, written);
     x_end = std::max(x_end, p.x_end);
     if (row == cursor_row && p.x < cursor_x) {
-      out.cursor_column = p.x_end == cursor_x ? written
-                                              : std::max(out.cursor_column, written + 1);
+      if (p.x_end == cursor_x) out.cursor_column = written;
+      else if (p.keys && cursor_x < p.x_end) out.cursor_column = column_inside(p, column, cursor_x);
+      else out.cursor_column = std::max(out.cursor_column, written + 1);
       out.cursor_column = std::min(out.cursor_column, out.columns - 1);
     }
   }

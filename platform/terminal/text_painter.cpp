@@ -33,6 +33,9 @@ int around(int position, int window, int size, int at) {
 void TextPainter::resize(const TermSize& size) {
   size_ = size;
   cleared_ = false;
+  // Taken again after a stop, the terminal's cursor is hidden; after a new size it is as it
+  // was: said again either way.
+  cursor_known_ = false;
 }
 
 void TextPainter::set_pen(const TextCell& cell, std::string& out) {
@@ -135,12 +138,13 @@ void TextPainter::paint(const TextFrame& frame, std::string& out) {
     if (wrote || cx != cursor_x_ || cy != cursor_y_) move_to(cx, cy, out);
     cursor_x_ = cx;
     cursor_y_ = cy;
-    if (!cursor_shown_) out += "\033[?25h";
+    if (!cursor_shown_ || !cursor_known_) out += "\033[?25h";
     cursor_shown_ = true;
-  } else if (cursor_shown_) {
+  } else if (cursor_shown_ || !cursor_known_) {
     out += "\033[?25l";
     cursor_shown_ = false;
   }
+  cursor_known_ = true;
   if (wrote && !cursor) cursor_x_ = cursor_y_ = -1;
 }
 

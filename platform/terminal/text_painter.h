@@ -42,7 +42,8 @@ class TextPainter {
   int left_ = 0, top_ = 0;
   bool pen_known_ = false;
   int ink_ = -1, paper_ = -1;
-  bool cursor_shown_ = false;
+  bool cursor_shown_ = false;  // hidden as the terminal is taken over
+  bool cursor_known_ = true;
   int cursor_x_ = -1, cursor_y_ = -1;  // in the terminal's cells
 };
 

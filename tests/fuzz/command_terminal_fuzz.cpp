@@ -65,6 +65,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
       // Every key the window can give, typed in the middle of the output.
       for (const int code : {int{'a'}, 13, 8, 9, 27, 3, 0, 72, 0, 80, 0, 59, 0, 134, 0, 45, 200})
         terminal.key(code);
+      // A paste of the output's bytes, and clicks and the wheel in the corner cells, with
+      // whatever modes the output set so far.
+      platform::ProgramInput in;
+      in.kind = platform::ProgramInput::Kind::paste;
+      in.text.assign(bytes, cut);
+      terminal.input(in);
+      in.kind = platform::ProgramInput::Kind::mouse_button;
+      for (const int button : {1, 3, 4, 5}) {
+        in.button = button;
+        in.row = button == 1 ? 0 : rows - 1;
+        in.column = button == 1 ? 0 : platform::text_columns - 1;
+        in.pressed = true;
+        terminal.input(in);
+        in.pressed = false;
+        terminal.input(in);
+      }
     }
     terminal.write(bytes + cut, n - cut);
     // Without keys typed, what the terminal sends is answers only, and none of them may

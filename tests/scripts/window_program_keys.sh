@@ -2,10 +2,10 @@
 # Keys, text, the mouse and pastes reach a program run from the shell in a real window under
 # Xvfb as they reach it in xterm: a raw-mode reader logs the bytes of every key of a table
 # (program_key_table.py, checked first against xterm itself when it is installed, then
-# through the terminal backend running in that xterm),
-# Devanagari typed with xdotool, clicks and the wheel with mouse reporting on (SGR), a
-# bracketed paste, Shift with a drag still selecting; keys typed ahead of the next prompt
-# come to it as text, Enter and Backspace only, so an Escape among them ends nothing.
+# through the terminal backend running in that xterm), Devanagari typed with xdotool,
+# clicks, a drag and the wheel with mouse reporting on (SGR), a bracketed paste, Shift with
+# a drag still selecting, htop ended by a click; keys typed ahead of the next prompt come to
+# it as text, Enter and Backspace only, so an Escape among them ends nothing.
 set -uo pipefail
 zarvik=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -140,6 +140,20 @@ sleep 0.5
 selected=$(xclip -o -selection primary 2>/dev/null)
 [[ $selected == SELECT* ]] || fail shift-drag "the primary selection holds [$selected], not the text dragged over"
 keys ctrl+d ctrl+d
+
+# htop asks for the mouse as ncurses does (1006;1000 in one sequence): a click on F10Quit,
+# the last cells of the last row (VGA, 30 rows), ends it, and the next line runs.
+if command -v htop >/dev/null; then
+  type_text "htop"
+  keys Return
+  sleep 2
+  xdotool mousemove --window "$window" 612 472 click 1
+  sleep 1
+  type_text "echo done >htop.txt"
+  keys Return
+  sleep 0.5
+  [[ $(cat "$work/htop.txt" 2>/dev/null) == done ]] || fail htop "a click on F10Quit did not end htop"
+fi
 
 # Typed ahead while `sleep` runs: the line with an Escape, an arrow and Alt+x in it reaches
 # the next prompt as its text and Enter, and the shell goes on.
