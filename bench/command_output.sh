@@ -14,6 +14,7 @@ sizes=("$@")
 [[ ${#sizes[@]} -eq 0 ]] && sizes=(10 100)
 zarvik=$build/zarvik
 source "$here/../tests/scripts/xvfb.bash"
+export XDG_STATE_HOME=$work/state  # the runs' history, never the developer's
 source "$here/window_timing.bash"
 xvfb_start
 for tool in hyperfine st xdotool; do

@@ -757,6 +757,8 @@ def main():
 
     work = os.path.abspath(args.keep) if args.keep else tempfile.mkdtemp(prefix="legibility-")
     os.makedirs(work, exist_ok=True)
+    # The sessions' history is kept with the rest of the work, never in the developer's own.
+    os.environ["XDG_STATE_HOME"] = os.path.join(work, "state")
     try:
         if args.compare:
             compare_picture(build, os.path.abspath(args.glyphs), chart, args.compare, work,

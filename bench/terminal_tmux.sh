@@ -10,6 +10,7 @@ build=$(realpath "${1:-$here/../build}")
 mib=${2:-10}
 command -v tmux >/dev/null || { echo "terminal_tmux: tmux is needed" >&2; exit 1; }
 work=$(mktemp -d)
+export XDG_STATE_HOME=$work/state  # the runs' history, never the developer's
 socket=$work/tmux
 trap 'tmux -S "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 python3 - "$work/big.txt" "$mib" <<'PY'

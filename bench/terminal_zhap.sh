@@ -9,6 +9,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "${1:-$here/../build}")
 work=$(mktemp -d)
+export XDG_STATE_HOME=$work/state  # the runs' history, never the developer's
 trap 'rm -rf "$work"' EXIT
 python3 - "$build/zarvik" "$work" <<'PY'
 import os, pty, random, select, signal, struct, sys, time, fcntl, termios, tty

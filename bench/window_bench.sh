@@ -9,6 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "${1:-$here/../build}")
 zarvik=$build/zarvik
 source "$here/../tests/scripts/xvfb.bash"
+export XDG_STATE_HOME=$work/state  # the runs' history, never the developer's
 xvfb_start
 for tool in st; do
   command -v $tool >/dev/null || { echo "missing $tool: scripts/install-deps --bench"; exit 1; }

@@ -9,6 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "${1:-$here/../build}")
 zarvik=$build/zarvik
 source "$here/../tests/scripts/xvfb.bash"
+export XDG_STATE_HOME=$work/state  # the runs' history, never the developer's
 source "$here/window_timing.bash"
 xvfb_start
 for tool in hyperfine st xterm; do

@@ -81,6 +81,34 @@ TEST(Icons, EveryPngIsItsSizeOnATransparentGround) {
   }
 }
 
+// At 16 and 24 pixels the icon is drawn for its size: glyphsheet --png makes the committed
+// files again, and every pixel is the glyph's yellow, its dark edge or clear, none a blur.
+TEST(Icons, TheSmallIconsAreDrawnOnThePixelGrid) {
+  const std::string dir = testing_support::temp_dir("small-icon");
+  for (int size : {16, 24}) {
+    SCOPED_TRACE(size);
+    const std::string name = "/zarvik-" + std::to_string(size) + ".png";
+    ASSERT_EQ(run("'" + glyphsheet + "' --png " + std::to_string(size) + " Z '" ZARVIK_SOURCE_DIR
+                  "/data/data.dat' '" + dir + name + "'"), 0);
+    EXPECT_EQ(read_file(dir + name), read_file(icons + name))
+        << "data/icons/ is older than the glyph of Z: run scripts/make-icons.sh";
+    platform::sdl::IconPixels icon;
+    ASSERT_TRUE(read_rgba(icons + name, icon));
+    int yellow = 0, odd = 0;
+    for (std::size_t i = 0; i < icon.rgba.size(); i += 4) {
+      const std::uint8_t* p = &icon.rgba[i];
+      const bool is_yellow = p[0] == 0xFF && p[1] == 0xFF && p[2] == 0x55 && p[3] == 0xFF;
+      const bool is_edge = p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 217;
+      yellow += is_yellow;
+      odd += !is_yellow && !is_edge && p[3] != 0;
+    }
+    EXPECT_EQ(odd, 0) << "pixels between yellow, edge and clear";
+    EXPECT_GT(yellow, size * size / 6);
+  }
+  EXPECT_NE(run("'" + glyphsheet + "' --png 4 Z '" ZARVIK_SOURCE_DIR "/data/data.dat' '" + dir + "/x.png'"), 0);
+  EXPECT_NE(run("'" + glyphsheet + "' --png 16 space '" ZARVIK_SOURCE_DIR "/data/data.dat' '" + dir + "/x.png'"), 0);
+}
+
 TEST(Icons, TheWindowIconIsTheBuiltIn64PixelPng) {
   platform::sdl::IconPixels built_in, file;
   ASSERT_TRUE(platform::sdl::window_icon(built_in));

@@ -2,8 +2,8 @@
 // processor replaced by a recording stand-in and the file system a scratch drive C:.
 //
 // Input: one byte choosing the adapter and the colour current before the line (bits 1..4;
-// 0 keeps 2), one byte with the line's length (0..199), the line itself (what the prompt loop
-// hands over: at most 199 keys in the 200-byte buffer), then the rest, which is both the keys
+// 0 keeps 2), one byte with the line's length (0..255), the line itself (what the prompt loop
+// hands over, in its line buffer), then the rest, which is both the keys
 // that LIKHO reads and what the listing command "writes" into urdir.
 #include <sys/stat.h>
 
@@ -49,7 +49,7 @@ int stand_in(const char* line) {
     if (!::getcwd(cwd, sizeof cwd)) std::abort();
     write_host_file(std::string(cwd) + "/urdir", listing);
   }
-  return length > 123 ? -1 : 0;
+  return 0;  // the real one runs every line that fits the line buffer
 }
 
 }  // namespace

@@ -23,11 +23,11 @@ namespace {
 
 std::string drive;
 
-// The line must be a terminated text that fits the prompt loop's line buffer.
+// The line must be a terminated text that fits the prompt loop's line buffer, which the
+// real command processor takes whole.
 int stand_in(const char* line) {
-  const std::size_t length = std::strlen(line);
-  if (length >= static_cast<std::size_t>(cmd::line_room)) std::abort();
-  return length > 123 ? -1 : 0;
+  if (std::strlen(line) >= dos::line_room) std::abort();
+  return 0;
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/backend/backend.h"
 #include "platform/bgi/bgi.h"
@@ -76,9 +78,39 @@ std::vector<std::pair<int, int>> lit_pixels() {
   return out;
 }
 
+namespace {
+
+// Every temp_dir of a test process lies in one directory of its own, removed when the
+// process ends: by that process only, not by a child forked for a death test, whose exit
+// would take the files from under its parent.
+struct TempRoot {
+  std::string path;
+  pid_t owner = 0;
+  ~TempRoot() {
+    if (!path.empty() && ::getpid() == owner) {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  }
+};
+
+const std::string& temp_root() {
+  static TempRoot root = [] {
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/zarvik-test-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    const char* made = ::mkdtemp(buf.data());
+    return TempRoot{made ? std::string(made) : std::string(), ::getpid()};
+  }();
+  return root.path;
+}
+
+}  // namespace
+
 std::string temp_dir(const std::string& name) {
-  const char* base = std::getenv("TMPDIR");
-  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/zarvik-" + name + "-XXXXXX";
+  if (temp_root().empty()) return std::string();
+  std::string tmpl = temp_root() + "/" + name + "-XXXXXX";
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
   const char* made = ::mkdtemp(buf.data());

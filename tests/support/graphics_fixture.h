@@ -22,7 +22,8 @@ void stop_graphics();
 // Every pixel that is not colour 0, as (x, y) pairs in row order.
 std::vector<std::pair<int, int>> lit_pixels();
 
-// A fresh empty directory under the test temp dir; removed at process end by the OS.
+// A fresh empty directory under the test process's own temporary directory ($TMPDIR or
+// /tmp), which is removed with everything in it when the process ends.
 std::string temp_dir(const std::string& name);
 
 // Writes bytes to a file; reads a whole file.

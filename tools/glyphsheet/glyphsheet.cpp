@@ -3,6 +3,7 @@
 //
 //   glyphsheet GLYPHFILE OUT.png
 //   glyphsheet --svg KEY GLYPHFILE OUT.svg
+//   glyphsheet --png SIZE KEY GLYPHFILE OUT.png
 //
 // Each glyph gets a cell: its key (AltGr and the key for a code with no key of its own), the glyph at the shell's scale, and the glyph eight times
 // larger over a grey frame of its area (origin to one full advance and one line pitch).
@@ -12,6 +13,8 @@
 //
 // --svg writes the strokes of one glyph as an SVG path, in the shell's yellow over a dark
 // edge on a transparent ground, centred in a square: the program's icon is the glyph of Z.
+// --png draws the same glyph as a small icon of SIZE pixels (8 to 64) for that size, on the
+// pixel grid (small_icon.h): the 16 and 24 pixel icons.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +34,7 @@
 #include "platform/bgi/palette.h"
 #include "platform/bgi/screen.h"
 #include "platform/bgi/screenshot.h"
+#include "tools/glyphsheet/small_icon.h"
 #include "unicode/chart.h"
 
 namespace {
@@ -164,9 +168,32 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> bytes;
     return write_svg(read_records(argv[3], bytes), static_cast<unsigned char>(code), argv[4]);
   }
+  if (argc == 6 && std::string(argv[1]) == "--png") {
+    char* end = nullptr;
+    const long icon_size = std::strtol(argv[2], &end, 10);
+    const int code = glyph::key_code(argv[3]);
+    if (*end != '\0' || icon_size < 8 || icon_size > 64 || code < 0) {
+      std::fprintf(stderr, "%s: --png takes a size from 8 to 64 and a key of the glyph source\n",
+                   program);
+      return 2;
+    }
+    std::vector<unsigned char> bytes;
+    const std::vector<unsigned char> icon = glyphsheet::small_icon(
+        read_records(argv[4], bytes), static_cast<unsigned char>(code), static_cast<int>(icon_size));
+    if (icon.empty()) {
+      std::fprintf(stderr, "%s: the glyph file draws nothing for %s\n", program, argv[3]);
+      return 1;
+    }
+    if (!glyphsheet::write_rgba_png(argv[5], icon, static_cast<int>(icon_size))) {
+      std::fprintf(stderr, "%s: cannot write %s\n", program, argv[5]);
+      return 1;
+    }
+    return 0;
+  }
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s GLYPHFILE OUT.png\n"
-                         "       %s --svg KEY GLYPHFILE OUT.svg\n", program, program);
+                         "       %s --svg KEY GLYPHFILE OUT.svg\n"
+                         "       %s --png SIZE KEY GLYPHFILE OUT.png\n", program, program, program);
     return 2;
   }
   std::vector<unsigned char> bytes;
