@@ -82,7 +82,7 @@ const std::vector<std::uint8_t>& joined_glyph_codes() {
                                    jg::ri_sign,  jg::virama,     jg::period,    jg::nukta,
                                    jg::ru,       jg::ruu,        jg::tra,       jg::uu_sign,
                                    jg::i_vowel,  jg::jnya,       jg::ai_sign,
-                                   jg::e_sign};
+                                   jg::e_sign,   jg::ii_vowel,   jg::ri_vowel};
     for (const jg::HalfForm& h : jg::half_forms) c.push_back(h.glyph);
     std::sort(c.begin(), c.end());
     return c;
@@ -193,9 +193,12 @@ void lay_out_syllable(const std::uint8_t* keys, std::size_t count, Syllable& out
     if (k == '.') {
       out.pieces.push_back({0, 0, jg::period});
       out.share[0] = col(5);
-    } else if (k == 'y') {
-      out.pieces.push_back({0, 0, jg::i_vowel});
+    } else if (k == 'y' || k == 136) {
+      out.pieces.push_back({0, 0, k == 'y' ? jg::i_vowel : jg::ii_vowel});
       out.share[0] = col(9);  // as narrow as print's
+    } else if (k == 135) {
+      out.pieces.push_back({0, 0, jg::ri_vowel});
+      out.share[0] = col(14);  // as narrow as print's
     } else {
       place_seed(out, k, 0);
       out.share[0] = compositions()[k].advance;

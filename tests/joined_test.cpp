@@ -124,6 +124,8 @@ TEST_F(JoinedLayout, JoinsConjunctsRephAndRakar) {
       {"the full stop on the baseline", ".", {jg::period}, -1},
       {"ja with nya is one letter", std::string("Jh") + char(129), {jg::jnya}, 1},
       {"the independent i as print shapes it", "y", {jg::i_vowel}, -1},
+      {"ii, its hook over the headline", std::string(1, char(136)), {jg::ii_vowel}, -1},
+      {"ri as print shapes it", std::string(1, char(135)), {jg::ri_vowel}, -1},
   };
   for (const Case& c : cases) {
     const glyph::Syllable s = lay(c.keys);
