@@ -198,7 +198,7 @@ void lay_out_syllable(const std::uint8_t* keys, std::size_t count, Syllable& out
       out.share[0] = col(9);  // as narrow as print's
     } else if (k == 135) {
       out.pieces.push_back({0, 0, jg::ri_vowel});
-      out.share[0] = col(14);  // as narrow as print's
+      out.share[0] = col(14);  // as wide as print's, wider than the seed's
     } else {
       place_seed(out, k, 0);
       out.share[0] = compositions()[k].advance;
