@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # What commands print, against st, under one private Xvfb: `cat` of 10 and 100 MiB of Latin
 # text and of UTF-8 Hindi, `seq 1 1000000` and `yes | head -n 2000000`, each run by the shell
-# headless (the whole process, hyperfine) and in the window (Enter to the end of the run,
-# bench/window_timing.bash), side by side with `st -e sh -c 'COMMAND'` in the same run; and
-# the peak memory of the window after the biggest `cat`.
+# headless (the whole process, hyperfine) and in the window (Enter to the command's own note
+# that it is done), side by side with `st -e sh -c 'COMMAND'` in the same run; and
+# the peak memory of the window after the biggest `cat`; and how soon Ctrl+C reaches `yes`.
 # usage: bench/command_output.sh [BUILD_DIR] [SIZES_IN_MIB...]   (default sizes: 10 100)
 #   scripts/install-deps --bench gets the tools
 set -uo pipefail
@@ -15,7 +15,6 @@ sizes=("$@")
 zarvik=$build/zarvik
 source "$here/../tests/scripts/xvfb.bash"
 export XDG_STATE_HOME=$work/state  # the runs' history, never the developer's
-source "$here/window_timing.bash"
 xvfb_start
 for tool in hyperfine st xdotool; do
   command -v $tool >/dev/null || { echo "missing $tool: scripts/install-deps --bench"; exit 1; }
@@ -107,3 +106,23 @@ for kind in latin hindi; do
   keys Escape x
   zarvik_wait >/dev/null || { kill "$zarvik_pid" 2>/dev/null; wait "$zarvik_pid" 2>/dev/null; }
 done
+
+# Ctrl+C while `yes` floods the window: from the key to the command's own note that the
+# interrupt reached it (its shell's trap), median of 5.
+stops=()
+for ((i = 0; i < 5; ++i)); do
+  rm -f "$work/done.t"
+  zarvik_start "$zarvik"
+  keys x
+  type_text "trap 'date +%s.%N >done.t' INT; yes"
+  xdotool key Return
+  sleep 1
+  t0=$(date +%s.%N)
+  xdotool key ctrl+c
+  waited=0
+  until [ -s "$work/done.t" ] || ((waited++ > 2000)); do sleep 0.005; done
+  stops+=("$(echo "$(cat "$work/done.t") - $t0" | bc)")
+  keys Escape x
+  zarvik_wait >/dev/null || { kill "$zarvik_pid" 2>/dev/null; wait "$zarvik_pid" 2>/dev/null; }
+done
+python3 -c "import statistics, sys; print(f'Ctrl+C to the interrupt reaching yes in the window, median {statistics.median(float(t) for t in sys.argv[1:]) * 1e3:.0f} ms (goal 100 ms)')" "${stops[@]}"

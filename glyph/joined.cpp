@@ -195,7 +195,7 @@ void lay_out_syllable(const std::uint8_t* keys, std::size_t count, Syllable& out
       out.share[0] = col(5);
     } else if (k == 'y') {
       out.pieces.push_back({0, 0, jg::i_vowel});
-      out.share[0] = full;
+      out.share[0] = col(9);  // as narrow as print's
     } else {
       place_seed(out, k, 0);
       out.share[0] = compositions()[k].advance;

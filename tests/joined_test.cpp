@@ -123,7 +123,7 @@ TEST_F(JoinedLayout, JoinsConjunctsRephAndRakar) {
       {"a nukta letter, its dot close under it", "F", {'p', jg::nukta}, 1},
       {"the full stop on the baseline", ".", {jg::period}, -1},
       {"ja with nya is one letter", std::string("Jh") + char(129), {jg::jnya}, 1},
-      {"the independent i as print shapes it", "y", {jg::i_vowel}, 1},
+      {"the independent i as print shapes it", "y", {jg::i_vowel}, -1},
   };
   for (const Case& c : cases) {
     const glyph::Syllable s = lay(c.keys);
@@ -135,6 +135,7 @@ TEST_F(JoinedLayout, JoinsConjunctsRephAndRakar) {
   }
   EXPECT_LT(lay("ShT").width, 2 * full);
   EXPECT_LT(lay(".").width, full);
+  EXPECT_LT(lay("y").width, full);  // इ as narrow as print's
 }
 
 TEST(JoinedGlyphs, NoKeyDrawsThemInTheSeedComposition) {

@@ -21,10 +21,10 @@ reader=$here/raw_key_reader.py
 # Typed at the prompt under a short name: a line longer than the screen is wide is cut.
 cp "$reader" "$work/r.py"
 
-# wait_for FILE: until it exists (the reader has started), at most 10 seconds.
+# wait_for FILE: until it exists (the reader has started), at most 20 seconds.
 wait_for() {
   local i
-  for ((i = 0; i < 100; ++i)); do [[ -e $1 ]] && return 0; sleep 0.1; done
+  for ((i = 0; i < 200; ++i)); do [[ -e $1 ]] && return 0; sleep 0.1; done
   return 1
 }
 # logged LOG BEFORE: the bytes LOG got after BEFORE bytes, once they stopped coming, as hex.
@@ -36,6 +36,12 @@ logged() {
   done
   while [[ $(stat -c %s "$1") != "$last" ]]; do last=$(stat -c %s "$1"); sleep 0.2; done
   tail -c +$(($2 + 1)) "$1" | od -An -tx1 | tr -d ' \n'
+}
+# holds FILE TEXT: until FILE holds TEXT, at most 10 seconds.
+holds() {
+  local i
+  for ((i = 0; i < 100; ++i)); do [[ $(cat "$1" 2>/dev/null) == "$2" ]] && return 0; sleep 0.1; done
+  return 1
 }
 hex() { printf '%b' "$1" | od -An -tx1 | tr -d ' \n'; }
 # expect NAME LOG WANT(printf %b) ACTION...: the action's bytes in LOG are WANT.
@@ -53,19 +59,18 @@ expect() {
 
 # --- xterm itself: the table is what it sends --------------------------------------------
 if command -v xterm >/dev/null; then
-  : >"$work/xterm.log"
   LC_ALL=C.UTF-8 xterm -xrm 'XTerm*metaSendsEscape: true' -title raw-xterm \
     -e python3 "$reader" "$work/xterm.log" 2>/dev/null &
   started_pids+=($!)
   xwindow=$(timeout 20 xdotool search --sync --name '^raw-xterm$' | head -n 1)
-  if [[ -n $xwindow ]]; then
+  if [[ -n $xwindow ]] && wait_for "$work/xterm.log"; then
     xdotool windowfocus --sync "$xwindow"
-    sleep 0.5
+    sleep 0.3
     python3 "$here/program_key_table.py" "$work/xterm.log" | sed 's/^FAIL/FAIL (xterm)/' ||
       failed=1
     xdotool key ctrl+d ctrl+d
   else
-    fail xterm "no xterm window"
+    fail xterm "no xterm window, or the reader did not start in it"
   fi
 fi
 
@@ -146,25 +151,24 @@ keys ctrl+d ctrl+d
 if command -v htop >/dev/null; then
   type_text "htop"
   keys Return
-  sleep 2
+  sleep 3
   xdotool mousemove --window "$window" 612 472 click 1
   sleep 1
   type_text "echo done >htop.txt"
   keys Return
-  sleep 0.5
-  [[ $(cat "$work/htop.txt" 2>/dev/null) == done ]] || fail htop "a click on F10Quit did not end htop"
+  holds "$work/htop.txt" done || fail htop "a click on F10Quit did not end htop"
 fi
 
 # Typed ahead while `sleep` runs: the line with an Escape, an arrow and Alt+x in it reaches
 # the next prompt as its text and Enter, and the shell goes on.
-type_text "sleep 2"
+type_text "sleep 4"
 keys Return
 type_text "echo ok"
 keys Escape Left alt+x
 type_text " >ahead.txt"
 keys Return
-sleep 2.5
-[[ $(cat "$work/ahead.txt" 2>/dev/null) == ok ]] ||
+sleep 3
+holds "$work/ahead.txt" ok ||
   fail type-ahead "the line typed ahead did not run as typed (ahead.txt: $(cat "$work/ahead.txt" 2>&1))"
 kill -0 "$zarvik_pid" 2>/dev/null || fail type-ahead "the shell ended: an Escape typed ahead reached its prompt"
 keys Escape a
