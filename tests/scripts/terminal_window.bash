@@ -29,7 +29,7 @@ headless_reference() {
 # type_into_terminal WINDOW KEYS DELAY_MS SETTLE: the start key, KEYS, two keys rubbed out
 # and two typed over them, into the focused terminal window.
 type_into_terminal() {
-  xdotool windowfocus --sync "$1"
+  focus_window "$1"
   xdotool type --delay "$3" x
   sleep "$4"
   xdotool type --delay "$3" "$2"

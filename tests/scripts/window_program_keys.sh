@@ -64,7 +64,7 @@ if command -v xterm >/dev/null; then
   started_pids+=($!)
   xwindow=$(timeout 20 xdotool search --sync --name '^raw-xterm$' | head -n 1)
   if [[ -n $xwindow ]] && wait_for "$work/xterm.log"; then
-    xdotool windowfocus --sync "$xwindow"
+    focus_window "$xwindow"
     sleep 0.3
     python3 "$here/program_key_table.py" "$work/xterm.log" | sed 's/^FAIL/FAIL (xterm)/' ||
       failed=1
@@ -83,7 +83,7 @@ if command -v xterm >/dev/null; then
   twindow=$(timeout 20 xdotool search --sync --name '^zarvik-xterm$' | head -n 1)
   if [[ -n $twindow ]]; then
     sleep 1
-    xdotool windowfocus --sync "$twindow"
+    focus_window "$twindow"
     keys x
     type_text "python3 r.py terminal.log"
     keys Return

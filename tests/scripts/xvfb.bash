@@ -55,7 +55,20 @@ zarvik_start() {
   if [[ -z $window ]]; then
     echo "FAIL: no window titled ZARVIK 1.0"; cat "$work/err"; exit 1
   fi
-  xdotool windowfocus --sync "$window"
+  focus_window "$window"
+}
+
+# focus_window WINDOW: the input focus on WINDOW, once the server takes it. A window that
+# search found may not be mapped yet, and focusing it then fails (BadMatch) and leaves the
+# keys that follow to whatever had the focus: tried again for up to 10 seconds.
+focus_window() {
+  local i
+  for ((i = 0; i < 100; ++i)); do
+    xdotool windowfocus --sync "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "FAIL: window $1 never took the focus"
+  return 1
 }
 
 # Types keys into the focused window and gives the shell a moment to take them.
