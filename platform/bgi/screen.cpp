@@ -173,8 +173,7 @@ void GraphicsCells::move(int to_column, int to_row, int from_column, int from_ro
     for (int r = 0; r < rows * h; ++r) line(r);
   else
     for (int r = rows * h - 1; r >= 0; --r) line(r);
-  // The text shadow does not move cells: what it held where they land is gone.
-  if (shadow_) shadow_->erase(to_column * 8, to_row * h, (to_column + columns) * 8, (to_row + rows) * h);
+  if (shadow_) shadow_->move(to_column * 8, to_row * h, from_column * 8, from_row * h, width, rows * h);
 }
 
 void GraphicsCells::toggle_cursor(int column, int row) {

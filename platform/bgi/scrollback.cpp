@@ -151,6 +151,25 @@ void TextShadow::cells_now(std::int64_t top, int x, int width, int height,
   put(top, {narrow(x), narrow(width), narrow(height), false, std::string(utf8)});
 }
 
+void TextShadow::move(int to_x, int to_y, int from_x, int from_y, int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  const std::int64_t top = from_y + offset_, bottom = top + height, to_top = to_y + offset_;
+  if (watch_bottom_ > watch_top_ && to_top < watch_bottom_ && to_top + height > watch_top_)
+    touched_ = true;
+  // A move reads rows as well as writing them, which the kept list cannot pass over: what
+  // was told is worked in first, and the move done at once.
+  work_in();
+  std::vector<std::pair<std::int64_t, ShadowItem>> moved;
+  for (auto r = rows_.lower_bound(top); r != rows_.end() && r->first < bottom; ++r)
+    for (const ShadowItem& it : r->second)
+      if (it.x >= from_x && it.x + it.width <= from_x + width && r->first + it.height <= bottom) {
+        moved.emplace_back(r->first - top + to_top, it);
+        moved.back().second.x = narrow(it.x - from_x + to_x);
+      }
+  erase_line(to_x, to_top, to_x + width, to_top + height);
+  for (auto& [row, item] : moved) put(row, std::move(item));
+}
+
 void TextShadow::scrolled(int count, std::int64_t keep_from) {
   offset_ += count;
   // Passing over what lies above it holds while it only moves down; it moves up only when

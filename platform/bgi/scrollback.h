@@ -76,6 +76,10 @@ class TextShadow {
   void erase(int x0, int y0, int x1, int y1) {
     push({y0 + offset_, x0, x1, y1 - y0, 0, 0, Op::erase});
   }
+  // The picture's box of `width` x `height` pixels at screen pixel (from_x, from_y) was
+  // moved to (to_x, to_y): what lay wholly inside it moves along, what the box covers where
+  // it lands goes. The two may overlap.
+  void move(int to_x, int to_y, int from_x, int from_y, int width, int height);
   // The picture was cleared: whatever was on it goes, what scrolled off stays.
   void clear_screen(int height) { push({offset_, 0, 0, height, 0, 0, Op::clear}); }
   // The picture scrolled up by `count` rows; what lies above `keep_from` (a line row) goes.

@@ -14,6 +14,7 @@
 #include "platform/dos/repeat_guard.h"
 #include "platform/dos/typed_input.h"
 #include "platform/dos/vterm_library.h"
+#include "unicode/convert.h"
 #include "unicode/typed_text.h"
 
 namespace dos {
@@ -72,8 +73,11 @@ struct CommandTerminal::State {
 
   // Bytes into libvterm: only what it parses safely, and past the REPs that would hang it.
   void input(const char* bytes, std::size_t length) {
+    const bool after_text = output_guard.ends_in_text();
     guarded.clear();
     output_guard.filter(bytes, length, guarded);
+    if (after_text && !guarded.empty() && static_cast<unsigned char>(guarded[0]) >= 0x80)
+      rejoin_character();
     const char* const data = guarded.data();
     const std::size_t size = guarded.size();
     for (std::size_t from = 0; from < size;) {
@@ -84,6 +88,28 @@ struct CommandTerminal::State {
       from = at + 1;
     }
   }
+  // libvterm adds combining marks that come in a later write to the character written last
+  // only when its cursor has moved on past it; a character in the last column holds the
+  // cursor on itself, and marks that follow it in the next write would be dropped, though
+  // in the same write they join it. So the picture would depend on where the output was
+  // cut. When the last write ended in such a character, the cursor goes back onto it
+  // and it is written again, so that what follows reaches libvterm as it would have in one
+  // write. (What follows may be no mark at all: the character then stands as it stood.)
+  void rejoin_character() {
+    VTermPos at;
+    vterm_state_get_cursorpos(vstate, &at);
+    if (!(last_glyph.start_row == at.row && last_glyph.start_col == at.col)) return;
+    const VTermScreenCell c = cell_at(at.row, at.col);
+    if (c.chars[0] == 0 || c.chars[0] == 0xFFFFFFFFu) return;
+    std::string again = "\033[" + std::to_string(at.col + 1) + "G";
+    for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && c.chars[k]; ++k) {
+      char utf8[4];
+      again.append(utf8, ztext::utf8_encode(static_cast<char32_t>(c.chars[k]), utf8));
+    }
+    guarded.insert(0, again);
+  }
+  VTermRect last_glyph = {-1, -1, -1, -1};  // the cells libvterm changed last
+
   // A private mode's sequence can switch libvterm to its other screen, after which the
   // cells of this one are out of reach: what is still to be drawn of them is drawn first.
   void feed(const char* data, std::size_t size) {
@@ -259,7 +285,9 @@ struct CommandTerminal::State {
         column = end;
         continue;
       }
-      cells.put_cell(column, row, c.chars[0], l.ink, l.paper, l.underline);
+      // An empty cell (underlined, as an erase in underline leaves it) shows a blank, and
+      // copies as one: not as the NUL libvterm holds for it.
+      cells.put_cell(column, row, c.chars[0] ? c.chars[0] : U' ', l.ink, l.paper, l.underline);
       if (c.width == 2 && column + 1 < columns)
         cells.put_cell(column + 1, row, U' ', l.ink, l.paper, l.underline);
       column += c.width > 0 ? c.width : 1;
@@ -301,6 +329,7 @@ struct CommandTerminal::State {
 
   static int damage(VTermRect rect, void* user) {
     State& s = of(user);
+    s.last_glyph = rect;
     if (!s.started) return 1;
     s.touched = true;
     const int fresh = s.fresh_rows;

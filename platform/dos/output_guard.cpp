@@ -25,6 +25,7 @@ void OutputGuard::filter(const char* data, std::size_t size, std::string& out) {
       std::size_t end = i;
       while (end < size && plain(static_cast<unsigned char>(data[end]))) ++end;
       out.append(data + i, end - i);
+      if (end > i) ends_in_text_ = static_cast<unsigned char>(data[end - 1]) >= 0x20;
       if (end == size) break;
       i = end;
     }
@@ -41,6 +42,7 @@ void OutputGuard::reset() {
   leader_.clear();
   parameters_.clear();
   broken_ = false;
+  ends_in_text_ = false;
 }
 
 // The states are those of libvterm's parser in UTF-8 mode, where 0x80..0x9F are no controls.
@@ -50,6 +52,7 @@ void OutputGuard::step(unsigned char c, std::string& out) {
     if (state_ == State::normal) break_character(out);
     state_ = State::normal;
     out.push_back(static_cast<char>(c));
+    ends_in_text_ = false;
     return;
   }
   if (c == 0x1b) {
@@ -71,6 +74,7 @@ void OutputGuard::step(unsigned char c, std::string& out) {
     // Carried out at once in any state, in the middle of a sequence too, as libvterm does.
     if (state_ == State::normal) break_character(out);
     out.push_back(static_cast<char>(c));
+    ends_in_text_ = false;
     return;
   }
   switch (state_) {
@@ -107,7 +111,10 @@ void OutputGuard::text(unsigned char c, std::string& out) {
       if (--character_left_ > 0) return;
       // C1 controls, U+0080..U+009F, are the only two-byte characters starting C2 80..9F.
       const bool c1 = character_[0] == 0xC2 && character_[1] < 0xA0;
-      if (!c1) out.append(reinterpret_cast<const char*>(character_), character_length_);
+      if (!c1) {
+        out.append(reinterpret_cast<const char*>(character_), character_length_);
+        ends_in_text_ = true;
+      }
       character_length_ = 0;
       return;
     }
@@ -115,6 +122,7 @@ void OutputGuard::text(unsigned char c, std::string& out) {
   }
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
+    ends_in_text_ = true;
     return;
   }
   int left = 0;
@@ -130,6 +138,7 @@ void OutputGuard::text(unsigned char c, std::string& out) {
     if (c == 0xF4) next_high_ = 0x8F;  // nothing past U+10FFFF
   } else {
     out += replacement;  // a byte that starts no character
+    ends_in_text_ = true;
     return;
   }
   character_[0] = c;
@@ -140,6 +149,7 @@ void OutputGuard::text(unsigned char c, std::string& out) {
 void OutputGuard::break_character(std::string& out) {
   if (character_left_ == 0) return;
   out += replacement;
+  ends_in_text_ = true;
   character_length_ = character_left_ = 0;
   next_low_ = 0x80;
   next_high_ = 0xBF;
@@ -170,6 +180,7 @@ void OutputGuard::escape(unsigned char c, std::string& out) {
     out.push_back('\033');
     out += intermediates_;
     out.push_back(static_cast<char>(c));
+    ends_in_text_ = false;
     return;
   }
   // A byte of 0x80 or more: libvterm passes over it and stays in the escape.
@@ -206,6 +217,12 @@ void OutputGuard::csi(unsigned char c, std::string& out) {
 
 void OutputGuard::end_csi(unsigned char final, std::string& out) {
   if (broken_) return;
+  const std::size_t before = out.size();
+  write_csi_or_sgr(final, out);
+  if (out.size() > before) ends_in_text_ = false;
+}
+
+void OutputGuard::write_csi_or_sgr(unsigned char final, std::string& out) {
   if (final == 'm' && leader_.empty() && intermediates_.empty()) {
     write_sgr(out);
     return;

@@ -42,6 +42,10 @@ class OutputGuard {
   // Forgets any sequence begun: the next bytes start afresh.
   void reset();
 
+  // Whether the last thing given to libvterm was a printed character (nothing after it, no
+  // control, no sequence): what comes next may be combining marks of that character.
+  bool ends_in_text() const { return ends_in_text_; }
+
  private:
   enum class State { normal, escape, csi, string, escape_in_string };
   struct Parameter {
@@ -56,6 +60,7 @@ class OutputGuard {
   void escape(unsigned char c, std::string& out);
   void csi(unsigned char c, std::string& out);
   void end_csi(unsigned char final, std::string& out);
+  void write_csi_or_sgr(unsigned char final, std::string& out);
   void write_csi(std::size_t from, std::size_t to, unsigned char final, std::string& out) const;
   void write_sgr(std::string& out) const;
 
@@ -72,6 +77,7 @@ class OutputGuard {
   std::string leader_;         // of a CSI: < = > ?
   std::vector<Parameter> parameters_;
   bool broken_ = false;  // the sequence is too long to keep: it is dropped at its end
+  bool ends_in_text_ = false;
 };
 
 }  // namespace dos

@@ -36,7 +36,8 @@ bool load_vterm(std::string& why);
   X(vterm_screen_set_callbacks) \
   X(vterm_screen_set_damage_merge) \
   X(vterm_set_size) \
-  X(vterm_set_utf8)
+  X(vterm_set_utf8) \
+  X(vterm_state_get_cursorpos)
 
 #define ZARVIK_VTERM_POINTER(name) extern decltype(&::name) zarvik_##name;
 ZARVIK_VTERM_FUNCTIONS(ZARVIK_VTERM_POINTER)
@@ -64,4 +65,5 @@ ZARVIK_VTERM_FUNCTIONS(ZARVIK_VTERM_POINTER)
 #define vterm_screen_set_damage_merge zarvik_vterm_screen_set_damage_merge
 #define vterm_set_size zarvik_vterm_set_size
 #define vterm_set_utf8 zarvik_vterm_set_utf8
+#define vterm_state_get_cursorpos zarvik_vterm_state_get_cursorpos
 #endif
