@@ -22,20 +22,7 @@ namespace {
 testing_support::Pictures run(platform::Adapter adapter, bool seen_at_end_only,
                               const std::string& output, const std::vector<std::size_t>& looks,
                               bool at_once, unsigned seed) {
-  testing_support::start_graphics(adapter, "", seen_at_end_only);
-  {
-    // One libvterm terminal serves every command: what a run before left on its alternate
-    // screen is wiped, so that each run starts alike.
-    dos::CommandTerminal wipe;
-    const std::string both = "\033[?1049h\033[2J\033[?1049l\033c\033[2J";
-    wipe.write(both.data(), both.size());
-    wipe.finish();
-  }
-  testing_support::stop_graphics();
-  testing_support::start_graphics(adapter, "", seen_at_end_only);
-  bgi::setcolor(2);
-  bgi::line(0, 40, 639, 200);  // a picture from before the command, under its cells
-  platform::screen().graphics_tty.set_cursor(0, 3);
+  testing_support::start_command_screen(adapter, seen_at_end_only);
   testing_support::Pictures seen;
   std::mt19937 random(seed);
   {

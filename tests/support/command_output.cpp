@@ -2,7 +2,10 @@
 
 #include <iterator>
 
+#include "platform/bgi/bgi.h"
 #include "platform/bgi/screen.h"
+#include "platform/dos/command_terminal.h"
+#include "tests/support/graphics_fixture.h"
 
 namespace testing_support {
 
@@ -52,6 +55,21 @@ std::vector<std::uint8_t> command_look() {
   const std::string text = platform::selected_text(s.memory.shadow, all);
   seen.insert(seen.end(), text.begin(), text.end());
   return seen;
+}
+
+void start_command_screen(platform::Adapter adapter, bool seen_at_end_only) {
+  start_graphics(adapter, "", seen_at_end_only);
+  {
+    dos::CommandTerminal wipe;
+    const std::string both = "\033[?1049h\033[2J\033[?1049l\033c\033[2J";
+    wipe.write(both.data(), both.size());
+    wipe.finish();
+  }
+  stop_graphics();
+  start_graphics(adapter, "", seen_at_end_only);
+  bgi::setcolor(2);
+  bgi::line(0, 40, 639, 200);
+  platform::screen().graphics_tty.set_cursor(0, 3);
 }
 
 }  // namespace testing_support
