@@ -12,6 +12,7 @@
 #include "platform/bgi/screen.h"
 #include "platform/dos/output_guard.h"
 #include "platform/dos/repeat_guard.h"
+#include "platform/dos/terminal_cells.h"
 #include "platform/dos/typed_input.h"
 #include "platform/dos/vterm_library.h"
 #include "unicode/convert.h"
@@ -46,8 +47,18 @@ bool devanagari(std::uint32_t c) { return c >= 0x0900 && c <= 0x097F; }
 
 struct CommandTerminal::State {
   VTerm* vt = nullptr;
-  VTermScreen* vscreen = nullptr;
   VTermState* vstate = nullptr;
+  // The cells libvterm's state layer writes: the primary screen's and the alternate one's.
+  TerminalCells primary, alternate_cells;
+  TerminalCells* grid = &primary;
+  // The pen libvterm writes with, and what a cell written or erased with it holds.
+  struct Pen {
+    VTermColor fg, bg;
+    bool bold = false, reverse = false;
+    int underline = 0;
+  } pen;
+  TerminalCell pen_cell;
+  bool screen_reverse = false;  // the whole screen in reverse video
   platform::Screen& screen = platform::screen();
   platform::GraphicsCells& cells = platform::screen().cells;
   int rows = 0, columns = 0;
@@ -67,6 +78,7 @@ struct CommandTerminal::State {
   int fresh_rows = -1;    // the first row a whole-screen scroll just brought in, blank
   bool extended = false;  // a 0 came: the next key is a scan code
   bool mouse = false;     // the command asked for mouse reports
+  bool kept = false;      // the scrollback keeps what scrolls off
   OutputGuard output_guard;
   RepeatGuard repeat_guard;
   std::string guarded;  // what the output guard let through of a write
@@ -99,8 +111,10 @@ struct CommandTerminal::State {
     VTermPos at;
     vterm_state_get_cursorpos(vstate, &at);
     if (!(last_glyph.start_row == at.row && last_glyph.start_col == at.col)) return;
-    const VTermScreenCell c = cell_at(at.row, at.col);
-    if (c.chars[0] == 0 || c.chars[0] == 0xFFFFFFFFu) return;
+    const TerminalCell* cell = grid->at(at.row, at.col);
+    if (!cell) return;
+    const TerminalCell c = *cell;
+    if (c.chars[0] == 0 || c.chars[0] == TerminalCell::wide_tail) return;
     std::string again = "\033[" + std::to_string(at.col + 1) + "G";
     for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && c.chars[k]; ++k) {
       char utf8[4];
@@ -110,24 +124,7 @@ struct CommandTerminal::State {
   }
   VTermRect last_glyph = {-1, -1, -1, -1};  // the cells libvterm changed last
 
-  // A private mode's sequence can switch libvterm to its other screen, after which the
-  // cells of this one are out of reach: what is still to be drawn of them is drawn first.
-  void feed(const char* data, std::size_t size) {
-    for (std::size_t from = 0; from < size;) {
-      const void* escape = std::memchr(data + from, 0x1B, size - from);
-      std::size_t at = escape ? static_cast<std::size_t>(static_cast<const char*>(escape) - data) : size;
-      while (at < size && !(at + 2 < size && data[at + 1] == '[' && data[at + 2] == '?')) {
-        escape = at + 1 < size ? std::memchr(data + at + 1, 0x1B, size - at - 1) : nullptr;
-        at = escape ? static_cast<std::size_t>(static_cast<const char*>(escape) - data) : size;
-      }
-      if (at > from) vterm_input_write(vt, data + from, at - from);
-      if (at == size) break;
-      draw_damage();
-      const std::size_t mode_end = at + 3;
-      vterm_input_write(vt, data + at, mode_end - at);
-      from = mode_end;
-    }
-  }
+  void feed(const char* data, std::size_t size) { vterm_input_write(vt, data, size); }
 
   struct Look {
     std::uint8_t ink, paper;
@@ -142,24 +139,22 @@ struct CommandTerminal::State {
       const std::uint8_t i = c.indexed.idx;
       return static_cast<std::uint8_t>(from_ansi[i & 7] | (i & 8));
     }
-    vterm_screen_convert_color_to_rgb(vscreen, &c);
+    vterm_state_convert_color_to_rgb(vstate, &c);
     return nearest(c.rgb.red, c.rgb.green, c.rgb.blue);
   }
-
-  Look look(const VTermScreenCell& cell) {
-    Look l{colour(cell.fg, true), colour(cell.bg, false), cell.attrs.underline != 0};
-    if (cell.attrs.bold && l.ink < 8) l.ink = static_cast<std::uint8_t>(l.ink | 8);
-    if (cell.attrs.reverse) std::swap(l.ink, l.paper);
-    return l;
+  // What a cell written with the pen now holds.
+  void pen_changed() {
+    pen_cell.ink = colour(pen.fg, true);
+    pen_cell.paper = colour(pen.bg, false);
+    if (pen.bold && pen_cell.ink < 8) pen_cell.ink = static_cast<std::uint8_t>(pen_cell.ink | 8);
+    pen_cell.underline = pen.underline != 0;
+    pen_cell.reverse = pen.reverse;
   }
 
-  VTermScreenCell cell_at(int row, int column) {
-    VTermScreenCell c;
-    if (!vterm_screen_get_cell(vscreen, {row, column}, &c)) {
-      std::memset(&c, 0, sizeof c);
-      c.width = 1;
-    }
-    return c;
+  Look look(const TerminalCell& cell) const {
+    Look l{cell.ink, cell.paper, cell.underline};
+    if (cell.reverse != screen_reverse) std::swap(l.ink, l.paper);
+    return l;
   }
 
   // --- Damage, drawn a row at a time ---------------------------------------------------
@@ -173,8 +168,6 @@ struct CommandTerminal::State {
   using Columns = std::bitset<128>;
   static_assert(platform::text_columns <= 128);
   std::vector<Columns> damaged;          // a row each
-  std::vector<VTermScreenCell> line;     // a row's cells, fetched to be drawn
-  int pushed = 0;                        // rows libvterm pushed off the top in this scroll
 
   static Columns span(int from, int to) {
     from = std::max(0, from);
@@ -218,7 +211,7 @@ struct CommandTerminal::State {
   }
 
   // Draws the damage of `row`, whose cells are `cell`.
-  void draw_row(int row, const VTermScreenCell* cell) {
+  void draw_row(int row, const TerminalCell* cell) {
     Columns& d = damaged[static_cast<std::size_t>(row)];
     for (int from = 0; from < columns && d.any();) {
       if (!d.test(static_cast<std::size_t>(from))) {
@@ -237,16 +230,14 @@ struct CommandTerminal::State {
   void draw_damage() {
     for (int row = 0; row < rows; ++row) {
       if (damaged[static_cast<std::size_t>(row)].none()) continue;
-      for (int column = 0; column < columns; ++column)
-        line[static_cast<std::size_t>(column)] = cell_at(row, column);
-      draw_row(row, line.data());
+      draw_row(row, grid->row(row));
     }
   }
 
   // Draws the cells [from, to) of a row whose cells are `cell` (columns of them); a run of
   // Devanagari that the span touches or ends beside is drawn whole, since its letters shape
   // together.
-  void draw_span(int row, int from, int to, const VTermScreenCell* cell) {
+  void draw_span(int row, int from, int to, const TerminalCell* cell) {
     auto devanagari_at = [&](int column) {
       return column >= 0 && column < columns && devanagari(cell[column].chars[0]);
     };
@@ -256,9 +247,9 @@ struct CommandTerminal::State {
     while (from > 0 && devanagari_at(from - 1)) --from;
     while (to < columns && devanagari_at(to)) ++to;
     for (int column = from; column < to;) {
-      const VTermScreenCell& c = cell[column];
+      const TerminalCell& c = cell[column];
       const Look l = look(c);
-      if (c.chars[0] == 0xFFFFFFFFu) {  // the right half of a wide character
+      if (c.chars[0] == TerminalCell::wide_tail) {  // the right half of a wide character
         ++column;
         continue;
       }
@@ -266,7 +257,7 @@ struct CommandTerminal::State {
         text.clear();
         int end = column;
         for (; end < columns; ++end) {
-          const VTermScreenCell& d = cell[end];
+          const TerminalCell& d = cell[end];
           if (!devanagari(d.chars[0]) || !(look(d) == l)) break;
           for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && d.chars[k]; ++k) text += d.chars[k];
         }
@@ -278,7 +269,7 @@ struct CommandTerminal::State {
         // Blank cells (what an erase leaves) are filled a run at a time.
         int end = column + 1;
         for (; end < to; ++end) {
-          const VTermScreenCell& d = cell[end];
+          const TerminalCell& d = cell[end];
           if ((d.chars[0] != 0 && d.chars[0] != ' ') || !(look(d) == l)) break;
         }
         cells.fill(column, row, end - column, l.paper);
@@ -288,9 +279,9 @@ struct CommandTerminal::State {
       // An empty cell (underlined, as an erase in underline leaves it) shows a blank, and
       // copies as one: not as the NUL libvterm holds for it.
       cells.put_cell(column, row, c.chars[0] ? c.chars[0] : U' ', l.ink, l.paper, l.underline);
-      if (c.width == 2 && column + 1 < columns)
-        cells.put_cell(column + 1, row, U' ', l.ink, l.paper, l.underline);
-      column += c.width > 0 ? c.width : 1;
+      const bool wide = column + 1 < columns && cell[column + 1].chars[0] == TerminalCell::wide_tail;
+      if (wide) cells.put_cell(column + 1, row, U' ', l.ink, l.paper, l.underline);
+      column += wide ? 2 : 1;
     }
   }
   std::u32string text;  // of the run being drawn
@@ -327,63 +318,112 @@ struct CommandTerminal::State {
   // --- libvterm's callbacks -----------------------------------------------------------
   static State& of(void* user) { return *static_cast<State*>(user); }
 
-  static int damage(VTermRect rect, void* user) {
+  // libvterm changed the cells of `rect`: they are drawn at the end of the write.
+  void damage(VTermRect rect) {
+    last_glyph = rect;
+    if (!started) return;
+    touched = true;
+    fresh_rows = -1;
+    for (int row = rect.start_row; row < rect.end_row; ++row) mark(row, rect.start_col, rect.end_col);
+    ++screen.changes;
+  }
+
+  static int putglyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
     State& s = of(user);
-    s.last_glyph = rect;
-    if (!s.started) return 1;
-    s.touched = true;
-    const int fresh = s.fresh_rows;
-    s.fresh_rows = -1;
-    if (fresh >= 0 && rect.start_row == fresh && rect.end_row == s.rows && rect.start_col == 0 &&
-        rect.end_col == s.columns) {
-      // The rows a whole-screen scroll brought in, erased: the scroll blanked them already,
-      // unless the erase has a colour of its own.
-      const VTermScreenCell c = s.cell_at(fresh, 0);
-      const Look l = s.look(c);
-      if (c.chars[0] == 0 && l.paper == 0 && !l.underline) return 1;
+    TerminalCell* cell = s.grid->at(pos.row, pos.col);
+    if (!cell) return 0;
+    int i = 0;
+    for (; i < VTERM_MAX_CHARS_PER_CELL && info->chars[i]; ++i) {
+      cell->chars[i] = info->chars[i];
+      cell->ink = s.pen_cell.ink;
+      cell->paper = s.pen_cell.paper;
+      cell->underline = s.pen_cell.underline;
+      cell->reverse = s.pen_cell.reverse;
     }
-    for (int row = rect.start_row; row < rect.end_row; ++row)
-      s.mark(row, rect.start_col, rect.end_col);
-    ++s.screen.changes;
+    if (i < VTERM_MAX_CHARS_PER_CELL) cell->chars[i] = 0;
+    for (int column = 1; column < info->width; ++column)
+      if (TerminalCell* tail = s.grid->at(pos.row, pos.col + column)) tail->chars[0] = TerminalCell::wide_tail;
+    cell->protect = info->protected_cell;
+    s.damage({pos.row, pos.row + 1, pos.col, pos.col + info->width});
     return 1;
   }
 
-  // A row about to scroll off the top into the scrollback: its damage is drawn now, while
-  // it is still on the screen. libvterm pushes the rows in order, from the top.
-  static int pushline(int count, const VTermScreenCell* cells, void* user) {
+  static int erase(VTermRect rect, int selective, void* user) {
     State& s = of(user);
-    const int row = s.pushed++;
-    if (!s.started || row >= s.rows || count < s.columns) return 1;
-    if (s.damaged[static_cast<std::size_t>(row)].any()) {
-      s.draw_row(row, cells);
-      ++s.screen.changes;
+    s.grid->erase(rect, selective != 0, s.pen_cell);
+    const int fresh = s.fresh_rows;
+    if (s.started && fresh >= 0 && rect.start_row == fresh && rect.end_row == s.rows &&
+        rect.start_col == 0 && rect.end_col == s.columns) {
+      // The rows a whole-screen scroll brought in, erased: the scroll blanked them already,
+      // unless the erase has a colour of its own.
+      const TerminalCell& c = *s.grid->at(fresh, 0);
+      const Look l = s.look(c);
+      if (c.chars[0] == 0 && l.paper == 0 && !l.underline) {
+        s.fresh_rows = -1;
+        s.last_glyph = rect;
+        return 1;
+      }
     }
+    s.damage(rect);
     return 1;
   }
 
   static int moverect(VTermRect dest, VTermRect src, void* user) {
     State& s = of(user);
-    s.pushed = 0;
-    if (!s.started) return 1;
+    const int shift = src.start_row - dest.start_row;
+    const bool whole_rows = dest.start_col == 0 && src.start_col == 0 && dest.end_col == s.columns &&
+                            src.end_col == s.columns;
+    const bool whole_screen_up = whole_rows && dest.start_row == 0 && src.end_row == s.rows && shift > 0;
+    if (!s.started) {
+      if (whole_screen_up) s.grid->rotate_up(shift);
+      else s.grid->move(dest, src);
+      return 1;
+    }
     s.touched = true;
     s.fresh_rows = -1;
-    const int shift = src.start_row - dest.start_row;
-    const bool whole_screen_up = !s.alternate && dest.start_col == 0 && src.start_col == 0 &&
-                                 dest.end_col == s.columns && src.end_col == s.columns &&
-                                 dest.start_row == 0 && src.end_row == s.rows && shift > 0;
-    if (whole_screen_up) {
-      // As the teletype's line feed on the last row: the whole picture moves, cheaply.
+    if (whole_screen_up && !s.alternate) {
+      // As the teletype's line feed on the last row: the whole picture moves, cheaply. A
+      // row leaving the top is drawn first where the scrollback keeps it.
+      if (s.kept)
+        for (int row = 0; row < shift; ++row)
+          if (s.damaged[static_cast<std::size_t>(row)].any()) s.draw_row(row, s.grid->row(row));
+      s.grid->rotate_up(shift);
       for (int i = 0; i < shift; ++i) s.cells.scroll_up();
       s.scrolls += static_cast<std::uint64_t>(shift);
       s.fresh_rows = s.rows - shift;
     } else {
+      if (whole_screen_up) s.grid->rotate_up(shift);
+      else s.grid->move(dest, src);
       s.cells.move(dest.start_col, dest.start_row, src.start_col, src.start_row,
                    src.end_col - src.start_col, src.end_row - src.start_row);
     }
     s.move_damage(dest, src);
-    if (whole_screen_up)
+    if (whole_screen_up && !s.alternate)
       for (int row = s.fresh_rows; row < s.rows; ++row) s.damaged[static_cast<std::size_t>(row)].reset();
     ++s.screen.changes;
+    return 1;
+  }
+
+  static int setpenattr(VTermAttr attr, VTermValue* value, void* user) {
+    State& s = of(user);
+    switch (attr) {
+      case VTERM_ATTR_BOLD: s.pen.bold = value->boolean != 0; break;
+      case VTERM_ATTR_UNDERLINE: s.pen.underline = value->number; break;
+      case VTERM_ATTR_REVERSE: s.pen.reverse = value->boolean != 0; break;
+      case VTERM_ATTR_FOREGROUND: s.pen.fg = value->color; break;
+      case VTERM_ATTR_BACKGROUND: s.pen.bg = value->color; break;
+      default: return 1;  // italic, blink, strike and fonts do not show here
+    }
+    s.pen_changed();
+    return 1;
+  }
+
+  // A line made double width keeps only its left half.
+  static int setlineinfo(int row, const VTermLineInfo* now, const VTermLineInfo* before, void* user) {
+    State& s = of(user);
+    if (now->doublewidth == before->doublewidth && now->doubleheight == before->doubleheight) return 1;
+    s.damage({row, row + 1, 0, now->doublewidth ? s.columns / 2 : s.columns});
+    if (now->doublewidth) s.grid->erase({row, row + 1, s.columns / 2, s.columns}, false, s.pen_cell);
     return 1;
   }
 
@@ -401,14 +441,24 @@ struct CommandTerminal::State {
     if (prop == VTERM_PROP_CURSORVISIBLE) s.cursor_visible = value->boolean != 0;
     if (prop == VTERM_PROP_MOUSE) s.mouse = value->number != VTERM_PROP_MOUSE_NONE;
     s.fresh_rows = -1;
-    if (prop == VTERM_PROP_ALTSCREEN && s.started && (value->boolean != 0) != s.alternate) {
-      s.alternate = value->boolean != 0;
-      // The primary screen's damage was drawn before libvterm switched (feed()); what is
-      // marked now is the other screen's, and the picture given back holds the primary.
-      if (s.alternate) s.keep_picture();
-      else s.restore_picture();  // over what libvterm marked of its own primary screen
-      s.forget_damage();
-      ++s.screen.changes;
+    if (prop == VTERM_PROP_REVERSE && (value->boolean != 0) != s.screen_reverse) {
+      s.screen_reverse = value->boolean != 0;
+      s.damage({0, s.rows, 0, s.columns});
+    }
+    if (prop == VTERM_PROP_ALTSCREEN && (value->boolean != 0) != s.alternate) {
+      const bool to_alternate = value->boolean != 0;
+      if (s.started && to_alternate) {
+        // What is still to be drawn of the primary screen is drawn before it is put away.
+        s.draw_damage();
+        s.keep_picture();
+      }
+      s.alternate = to_alternate;
+      s.grid = to_alternate ? &s.alternate_cells : &s.primary;
+      if (s.started) {
+        if (!to_alternate) s.restore_picture();
+        s.forget_damage();
+        ++s.screen.changes;
+      }
     }
     return 1;
   }
@@ -445,22 +495,20 @@ CommandTerminal::CommandTerminal() : state_(std::make_unique<State>()) {
   vterm_set_utf8(s.vt, 1);
   vterm_output_set_callback(s.vt, &State::output, &s);
   s.vstate = vterm_obtain_state(s.vt);
-  s.vscreen = vterm_obtain_screen(s.vt);
   s.damaged.assign(static_cast<std::size_t>(s.rows), State::Columns{});
-  s.line.resize(static_cast<std::size_t>(s.columns));
-  // Rows that scroll off are drawn only where the scrollback keeps them (libvterm hands
-  // each one over first, which costs a look at every cell of it).
-  static const VTermScreenCallbacks callbacks = {
-      &State::damage, &State::moverect, &State::movecursor, &State::settermprop,
-      &State::bell,   nullptr,          nullptr,            nullptr};
-  static const VTermScreenCallbacks kept_callbacks = {
-      &State::damage, &State::moverect, &State::movecursor, &State::settermprop,
-      &State::bell,   nullptr,          &State::pushline,   nullptr};
-  const bool kept = s.screen.memory.scrollback.capacity() > 0;
-  vterm_screen_set_callbacks(s.vscreen, kept ? &kept_callbacks : &callbacks, &s);
-  vterm_screen_set_damage_merge(s.vscreen, VTERM_DAMAGE_CELL);
-  vterm_screen_enable_altscreen(s.vscreen, 1);
-  vterm_screen_reset(s.vscreen, 1);
+  // Rows that scroll off are drawn only where the scrollback keeps them.
+  s.kept = s.screen.memory.scrollback.capacity() > 0;
+  static const VTermStateCallbacks callbacks = {
+      &State::putglyph,    &State::movecursor, nullptr, &State::moverect, &State::erase,
+      nullptr,             &State::setpenattr, &State::settermprop, &State::bell, nullptr,
+      &State::setlineinfo};
+  vterm_state_set_callbacks(s.vstate, &callbacks, &s);
+  s.pen.fg.type = VTERM_COLOR_DEFAULT_FG;
+  s.pen.bg.type = VTERM_COLOR_DEFAULT_BG;
+  s.pen_changed();
+  s.primary.reset(s.rows, s.columns, s.pen_cell);
+  s.alternate_cells.reset(s.rows, s.columns, s.pen_cell);
+  vterm_state_reset(s.vstate, 1);
   // The parser starts afresh too (CAN ends a sequence the last command may have left
   // open), then the command's output starts where the console's cursor stands.
   s.output_guard.reset();
@@ -476,8 +524,8 @@ CommandTerminal::CommandTerminal() : state_(std::make_unique<State>()) {
 
 CommandTerminal::~CommandTerminal() {
   // The shared terminal keeps no pointer to this one's state.
-  static const VTermScreenCallbacks none = {};
-  vterm_screen_set_callbacks(state_->vscreen, &none, nullptr);
+  static const VTermStateCallbacks none = {};
+  vterm_state_set_callbacks(state_->vstate, &none, nullptr);
   vterm_output_set_callback(state_->vt, nullptr, nullptr);
 }
 
@@ -491,7 +539,6 @@ void CommandTerminal::write(const char* data, std::size_t size) {
   s.printing = true;
   s.input(data, size);
   s.printing = false;
-  vterm_screen_flush_damage(s.vscreen);
   s.draw_damage();
   s.place_cursor();
 }
@@ -566,7 +613,6 @@ int CommandTerminal::finish() {
     static const char leave[] = "\033[?1049l";
     s.input(leave, sizeof leave - 1);
   }
-  vterm_screen_flush_damage(s.vscreen);
   s.draw_damage();
   s.started = false;
   platform::Teletype& tty = s.screen.graphics_tty;
@@ -576,7 +622,7 @@ int CommandTerminal::finish() {
   for (int row = s.rows - 1; row > lowest; --row) {
     bool text = false;
     for (int column = 0; column < s.columns && !text; ++column) {
-      const std::uint32_t c = s.cell_at(row, column).chars[0];
+      const std::uint32_t c = s.grid->row(row)[column].chars[0];
       text = c != 0 && c != ' ';
     }
     if (text) {

@@ -1,10 +1,29 @@
 #include "platform/dos/repeat_guard.h"
 
+#include <cstring>
+
 namespace dos {
 
 std::size_t RepeatGuard::next(const char* data, std::size_t size, std::size_t from) {
-  for (std::size_t i = from; i < size; ++i)
+  for (std::size_t i = from; i < size; ++i) {
+    if (state_ == State::normal) {
+      // Between sequences only what the last character was changes, and only ESC starts
+      // anything: a run of text and controls is passed at once, and its last character
+      // (or NUL or DEL, which make a REP unsafe) found from its end.
+      const void* escape = std::memchr(data + i, 0x1b, size - i);
+      const std::size_t end = escape ? static_cast<std::size_t>(static_cast<const char*>(escape) - data) : size;
+      for (std::size_t k = end; k > i; --k) {
+        const unsigned char c = static_cast<unsigned char>(data[k - 1]);
+        if (c >= 0x20 || c == 0x00) {
+          repeatable_ = c >= 0x20 && c < 0x7f;
+          break;
+        }
+      }
+      if (end == size) return size;
+      i = end;
+    }
     if (step(static_cast<unsigned char>(data[i]))) return i;
+  }
   return size;
 }
 

@@ -25,19 +25,14 @@ bool load_vterm(std::string& why);
   X(vterm_mouse_button) \
   X(vterm_mouse_move) \
   X(vterm_new) \
-  X(vterm_obtain_screen) \
   X(vterm_obtain_state) \
   X(vterm_output_set_callback) \
-  X(vterm_screen_convert_color_to_rgb) \
-  X(vterm_screen_enable_altscreen) \
-  X(vterm_screen_flush_damage) \
-  X(vterm_screen_get_cell) \
-  X(vterm_screen_reset) \
-  X(vterm_screen_set_callbacks) \
-  X(vterm_screen_set_damage_merge) \
   X(vterm_set_size) \
   X(vterm_set_utf8) \
-  X(vterm_state_get_cursorpos)
+  X(vterm_state_convert_color_to_rgb) \
+  X(vterm_state_get_cursorpos) \
+  X(vterm_state_reset) \
+  X(vterm_state_set_callbacks)
 
 #define ZARVIK_VTERM_POINTER(name) extern decltype(&::name) zarvik_##name;
 ZARVIK_VTERM_FUNCTIONS(ZARVIK_VTERM_POINTER)
@@ -53,17 +48,12 @@ ZARVIK_VTERM_FUNCTIONS(ZARVIK_VTERM_POINTER)
 #define vterm_mouse_button zarvik_vterm_mouse_button
 #define vterm_mouse_move zarvik_vterm_mouse_move
 #define vterm_new zarvik_vterm_new
-#define vterm_obtain_screen zarvik_vterm_obtain_screen
 #define vterm_obtain_state zarvik_vterm_obtain_state
 #define vterm_output_set_callback zarvik_vterm_output_set_callback
-#define vterm_screen_convert_color_to_rgb zarvik_vterm_screen_convert_color_to_rgb
-#define vterm_screen_enable_altscreen zarvik_vterm_screen_enable_altscreen
-#define vterm_screen_flush_damage zarvik_vterm_screen_flush_damage
-#define vterm_screen_get_cell zarvik_vterm_screen_get_cell
-#define vterm_screen_reset zarvik_vterm_screen_reset
-#define vterm_screen_set_callbacks zarvik_vterm_screen_set_callbacks
-#define vterm_screen_set_damage_merge zarvik_vterm_screen_set_damage_merge
 #define vterm_set_size zarvik_vterm_set_size
 #define vterm_set_utf8 zarvik_vterm_set_utf8
+#define vterm_state_convert_color_to_rgb zarvik_vterm_state_convert_color_to_rgb
 #define vterm_state_get_cursorpos zarvik_vterm_state_get_cursorpos
+#define vterm_state_reset zarvik_vterm_state_reset
+#define vterm_state_set_callbacks zarvik_vterm_state_set_callbacks
 #endif
