@@ -1,7 +1,8 @@
-// A command's terminal draws what libvterm changed a row at a time, once a write, and the
-// rows that scroll off only where the scrollback keeps them: every look (a present, the
-// screenshot, the scrollback, the copied text) must see what looking after every write
-// gives, the alternate screen and its way back among them.
+// A command's terminal draws what libvterm changed only when something looks, and the rows
+// that scroll off only where the scrollback keeps them and only once they are looked back
+// at: every look (a present, the screenshot, the scrollback, the copied text) must see what
+// drawing everything after every write gives, the alternate screen and its way back among
+// them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -34,7 +35,8 @@ testing_support::Pictures run(platform::Adapter adapter, bool seen_at_end_only,
         const std::size_t piece = std::min<std::size_t>(to - from, 1 + random() % 300);
         t.write(output.data() + from, piece);
         from += piece;
-        if (at_once) platform::screen().framebuffer.settle_shown();
+        // The screen's rows and the rows kept above it drawn at once.
+        if (at_once) platform::screen().framebuffer.settle();
       }
       seen.push_back(testing_support::command_look());
     }

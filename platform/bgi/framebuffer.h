@@ -51,6 +51,21 @@ class Framebuffer {
   };
   void set_watcher(Watcher* watcher) { watcher_ = watcher; }
 
+  // Drawing that another part keeps until something looks (a command's terminal keeps its
+  // cells so): before any pixel is read, paint() is asked for what its flags say waits, the
+  // screen's rows only or the rows kept above the screen too. The painter clears the flags
+  // of what it draws before it draws, and draws through the framebuffer's own calls.
+  class Painter {
+   public:
+    bool shown_waiting = false;  // something to draw on the screen's rows
+    bool kept_waiting = false;   // on the rows kept above the screen
+    virtual void paint(bool kept_rows) = 0;
+
+   protected:
+    ~Painter() = default;
+  };
+  void set_painter(Painter* painter) { painter_ = painter; }
+
   // Sets the size and clears every pixel to colour 0.
   void reset(int width, int height);
 
@@ -74,6 +89,10 @@ class Framebuffer {
   // `width()` bytes; everything kept to do is done first. Rows that never held anything
   // (above the first row shown since reset()) read as colour 0.
   const std::uint8_t* kept_row(int back) const {
+    settle();
+    return &ring_[static_cast<std::size_t>(line_ring_row(scrolled_ - back)) * width_];
+  }
+  std::uint8_t* kept_row(int back) {
     settle();
     return &ring_[static_cast<std::size_t>(line_ring_row(scrolled_ - back)) * width_];
   }
@@ -140,10 +159,14 @@ class Framebuffer {
 
   // Does whatever is still kept to do that touches the screen's rows.
   void settle_shown() const {
+    if (painter_ && painter_->shown_waiting) [[unlikely]]
+      painter_->paint(false);
     if (pending_.size() > above_) settle_screen(true);
   }
   // Does whatever is still kept to do, on the screen and in the rows kept above it.
   void settle() const {
+    if (painter_ && (painter_->shown_waiting || painter_->kept_waiting)) [[unlikely]]
+      painter_->paint(true);
     if (!pending_.empty()) settle_all();
   }
 
@@ -248,6 +271,7 @@ class Framebuffer {
   mutable std::vector<Mark> marks_;
   static constexpr std::size_t max_marks = 512;
   Watcher* watcher_ = nullptr;
+  Painter* painter_ = nullptr;
 };
 
 // The graphics library's own drawing (platform/bgi/bgi.cpp), which the framebuffer calls for

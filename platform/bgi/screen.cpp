@@ -104,16 +104,16 @@ void set_devanagari_drawer(DevanagariDrawer drawer) { devanagari_drawer = drawer
 void GraphicsCells::blank(int column, int row, int cells, std::uint8_t paper) {
   const int x0 = std::max(0, column * 8), x1 = std::min(fb_.width(), (column + cells) * 8);
   const int y0 = row * geometry_.cell_height;
-  if (x0 >= x1 || y0 < 0) return;
+  if (x0 >= x1 || y0 < -fb_.rows_kept()) return;
   const int last = std::min(geometry_.cell_height, fb_.height() - y0);
-  for (int r = 0; r < last; ++r) std::memset(fb_.row(y0 + r) + x0, paper, static_cast<std::size_t>(x1 - x0));
+  for (int r = 0; r < last; ++r) std::memset(pixels(y0 + r) + x0, paper, static_cast<std::size_t>(x1 - x0));
 }
 
 void GraphicsCells::underline(int column, int row, int cells, std::uint8_t ink) {
   const int x0 = std::max(0, column * 8), x1 = std::min(fb_.width(), (column + cells) * 8);
   const int y = row * geometry_.cell_height + geometry_.cell_height - 1;
-  if (x0 >= x1 || y < 0 || y >= fb_.height()) return;
-  std::memset(fb_.row(y) + x0, ink, static_cast<std::size_t>(x1 - x0));
+  if (x0 >= x1 || y < -fb_.rows_kept() || y >= fb_.height()) return;
+  std::memset(pixels(y) + x0, ink, static_cast<std::size_t>(x1 - x0));
 }
 
 void GraphicsCells::put_cell(int column, int row, char32_t code, std::uint8_t ink,
@@ -121,11 +121,11 @@ void GraphicsCells::put_cell(int column, int row, char32_t code, std::uint8_t in
   const std::uint8_t* glyph = glyphs_[code];
   const int x0 = column * 8;
   const int y0 = row * geometry_.cell_height;
-  if (x0 < 0 || x0 + 8 > fb_.width() || y0 < 0) return;
+  if (x0 < 0 || x0 + 8 > fb_.width() || y0 < -fb_.rows_kept()) return;
   const int last = std::min(geometry_.cell_height, fb_.height() - y0);
   for (int r = 0; r < last; ++r) {
-    const std::uint64_t pixels = ones[glyph[r]] * ink + ones[glyph[r] ^ 0xFFu] * paper;
-    std::memcpy(fb_.row(y0 + r) + x0, &pixels, 8);
+    const std::uint64_t two_colours = ones[glyph[r]] * ink + ones[glyph[r] ^ 0xFFu] * paper;
+    std::memcpy(pixels(y0 + r) + x0, &two_colours, 8);
   }
   if (underlined) underline(column, row, 1, ink);
   if (shadow_) {
@@ -140,10 +140,11 @@ void GraphicsCells::put_devanagari_cells(int column, int row, int cells, std::u3
   if (HindiFont* font = HindiFont::for_rows(geometry_.cell_height)) {
     // The run's coverage, kept by the font whatever its colours, in ink on paper.
     const int room = 8 * cells, width = std::min(room, fb_.width() - x);
-    const std::uint8_t* cover = cells > 0 && x >= 0 && y >= 0 ? font->coverage(text, cells) : nullptr;
+    const std::uint8_t* cover =
+        cells > 0 && x >= 0 && y >= -fb_.rows_kept() ? font->coverage(text, cells) : nullptr;
     const int last = cover ? std::min(geometry_.cell_height, fb_.height() - y) : 0;
     for (int r = 0; r < last; ++r)
-      HindiFont::colour(cover + static_cast<std::size_t>(r) * room, width, ink, paper, fb_.row(y + r) + x);
+      HindiFont::colour(cover + static_cast<std::size_t>(r) * room, width, ink, paper, pixels(y + r) + x);
   } else if (devanagari_drawer) {
     blank(column, row, cells, paper);
     devanagari_drawer(x, y, geometry_.cell_height, text, true);

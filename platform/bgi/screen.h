@@ -61,7 +61,8 @@ class GraphicsCells final : public CellTarget {
   void scroll_up() override;
 
   // The cells of a command's terminal, in colours. One cell: `code` in `ink` on `paper`,
-  // with a line under it when `underline`.
+  // with a line under it when `underline`. These and fill() take the rows the framebuffer
+  // keeps above the screen too, as rows -1, -2, ...
   void put_cell(int column, int row, char32_t code, std::uint8_t ink, std::uint8_t paper,
                 bool underline);
   // A run of Devanagari in exactly `cells` cells from `column` (as many as its columns are
@@ -91,6 +92,9 @@ class GraphicsCells final : public CellTarget {
 
  private:
   void blank(int column, int row, int cells, std::uint8_t paper = 0);
+  // Pixel row y of the screen; above it (y < 0), the rows it keeps: a command's cells are
+  // drawn there too, once they have scrolled off, when something looks back at them.
+  std::uint8_t* pixels(int y) { return y >= 0 ? fb_.row(y) : fb_.kept_row(-y); }
   void underline(int column, int row, int cells, std::uint8_t ink);
   Framebuffer& fb_;
   TextShadow* shadow_;  // told what each cell shows, when there is one

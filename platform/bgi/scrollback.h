@@ -100,9 +100,13 @@ class TextShadow {
 
   std::int64_t offset() const { return offset_; }  // scrolled(): line row of screen row 0
   const Rows& rows() const {
+    if (painter_ && (painter_->shown_waiting || painter_->kept_waiting)) [[unlikely]]
+      painter_->paint(true);
     if (!log_.empty()) work_in();
     return rows_;
   }
+  // Whose drawing waits until the picture is looked at: reading the text draws it first.
+  void set_painter(Framebuffer::Painter* painter) { painter_ = painter; }
   void reset();
   // Tests: false works everything in at once, as the reference the kept list is held to.
   void defer(bool on) {
@@ -150,6 +154,7 @@ class TextShadow {
   std::int64_t keep_from_ = INT64_MIN;  // the latest scrolled()'s
   bool defer_ = true;
   bool held_ = false;
+  Framebuffer::Painter* painter_ = nullptr;
   std::int64_t watch_top_ = 0, watch_bottom_ = 0;
   bool touched_ = false;
   static constexpr std::size_t min_prune = 4096, max_log = 1 << 17;

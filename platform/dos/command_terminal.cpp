@@ -45,7 +45,7 @@ bool devanagari(std::uint32_t c) { return c >= 0x0900 && c <= 0x097F; }
 
 }  // namespace
 
-struct CommandTerminal::State {
+struct CommandTerminal::State final : platform::Framebuffer::Painter {
   VTerm* vt = nullptr;
   VTermState* vstate = nullptr;
   // The cells libvterm's state layer writes: the primary screen's and the alternate one's.
@@ -211,8 +211,10 @@ struct CommandTerminal::State {
   }
 
   // Draws the damage of `row`, whose cells are `cell`.
-  void draw_row(int row, const TerminalCell* cell) {
-    Columns& d = damaged[static_cast<std::size_t>(row)];
+  void draw_row(int row, const TerminalCell* cell) { draw_row(row, cell, damaged[static_cast<std::size_t>(row)]); }
+  // Draws the cells of `row` marked in `d`, and clears the marks; a row above the screen is
+  // one kept above it, -1 the latest that scrolled off.
+  void draw_row(int row, const TerminalCell* cell, Columns& d) {
     for (int from = 0; from < columns && d.any();) {
       if (!d.test(static_cast<std::size_t>(from))) {
         ++from;
@@ -285,6 +287,81 @@ struct CommandTerminal::State {
     }
   }
   std::u32string text;  // of the run being drawn
+
+  // --- Drawing when something looks ----------------------------------------------------
+  // A write only marks what changed; the framebuffer and the text shadow ask for the
+  // drawing before they are read (a present, the screenshot, the scrollback, copying), so
+  // that output which scrolls on before anybody looks is never drawn. While the terminal
+  // itself works on the picture (a write, moving pixels with its cells) it asks for
+  // nothing: `Hold` keeps the flags down meanwhile.
+  void paint(bool kept_rows) override {
+    const bool shown = shown_waiting, above = kept_rows && kept_waiting;
+    shown_waiting = false;
+    if (kept_rows) kept_waiting = false;
+    if (above) draw_waiting_rows();
+    if (shown) {
+      draw_damage();
+      place_cursor();
+    }
+  }
+  struct Hold {
+    explicit Hold(State& held) : state(held), shown(held.shown_waiting), above(held.kept_waiting) {
+      held.shown_waiting = held.kept_waiting = false;
+    }
+    ~Hold() {
+      // Whatever the terminal did meanwhile may have left damage and rows to draw.
+      state.shown_waiting = state.started || shown;
+      state.kept_waiting = above || state.waiting_any;
+    }
+    State& state;
+    bool shown, above;
+  };
+  void draw_everything() {
+    draw_waiting_rows();
+    draw_damage();
+  }
+
+  // Rows that scroll off the top where the scrollback keeps them: one leaving with cells
+  // still to draw waits here with its marks until the kept rows are read. Most of a long
+  // output drops out of what is kept before anybody looks back, and is never drawn. The
+  // row that was the n-th to scroll off waits in slot n modulo what the scrollback keeps.
+  std::vector<TerminalCell> waiting_cells;
+  std::vector<Columns> waiting_damage;
+  std::vector<std::int64_t> waiting_top;  // its top pixel row, as the framebuffer counts them
+  std::uint64_t waiting_from = 0;         // scrolls before this one have been drawn
+  bool waiting_any = false;
+
+  // Row `row` is about to scroll off the top, the `scrolls`+row-th to do so.
+  void wait_for_look(int row) {
+    const std::size_t capacity = static_cast<std::size_t>(screen.memory.scrollback.capacity() / cells.cell_height());
+    if (capacity == 0) return;
+    if (waiting_top.size() != capacity) {
+      waiting_cells.assign(capacity * static_cast<std::size_t>(columns), TerminalCell{});
+      waiting_damage.assign(capacity, Columns{});
+      waiting_top.assign(capacity, INT64_MIN);
+    }
+    const std::size_t slot = (scrolls + static_cast<std::uint64_t>(row)) % capacity;
+    std::copy_n(grid->row(row), columns, &waiting_cells[slot * static_cast<std::size_t>(columns)]);
+    waiting_damage[slot] = damaged[static_cast<std::size_t>(row)];
+    waiting_top[slot] = screen.framebuffer.scrolled() + static_cast<std::int64_t>(row) * cells.cell_height();
+    damaged[static_cast<std::size_t>(row)].reset();
+    waiting_any = true;
+  }
+  void draw_waiting_rows() {
+    if (!waiting_any) return;
+    waiting_any = false;
+    const std::size_t capacity = waiting_top.size();
+    const platform::Framebuffer& fb = screen.framebuffer;
+    const std::uint64_t first = std::max<std::uint64_t>(waiting_from, scrolls > capacity ? scrolls - capacity : 0);
+    for (std::uint64_t n = first; n < scrolls; ++n) {
+      const std::size_t slot = n % capacity;
+      const std::int64_t top = waiting_top[slot];
+      if (top < fb.keep_from() || waiting_damage[slot].none()) continue;
+      const int row = static_cast<int>((top - fb.scrolled()) / cells.cell_height());
+      draw_row(row, &waiting_cells[slot * static_cast<std::size_t>(columns)], waiting_damage[slot]);
+    }
+    waiting_from = scrolls;
+  }
 
   void hide_cursor() {
     if (!cursor_drawn) return;
@@ -383,10 +460,10 @@ struct CommandTerminal::State {
     s.fresh_rows = -1;
     if (whole_screen_up && !s.alternate) {
       // As the teletype's line feed on the last row: the whole picture moves, cheaply. A
-      // row leaving the top is drawn first where the scrollback keeps it.
+      // row leaving the top with cells to draw waits where the scrollback keeps it.
       if (s.kept)
-        for (int row = 0; row < shift; ++row)
-          if (s.damaged[static_cast<std::size_t>(row)].any()) s.draw_row(row, s.grid->row(row));
+        for (int row = 0; row < shift && row < s.rows; ++row)
+          if (s.damaged[static_cast<std::size_t>(row)].any()) s.wait_for_look(row);
       s.grid->rotate_up(shift);
       for (int i = 0; i < shift; ++i) s.cells.scroll_up();
       s.scrolls += static_cast<std::uint64_t>(shift);
@@ -449,7 +526,7 @@ struct CommandTerminal::State {
       const bool to_alternate = value->boolean != 0;
       if (s.started && to_alternate) {
         // What is still to be drawn of the primary screen is drawn before it is put away.
-        s.draw_damage();
+        s.draw_everything();
         s.keep_picture();
       }
       s.alternate = to_alternate;
@@ -520,9 +597,18 @@ CommandTerminal::CommandTerminal() : state_(std::make_unique<State>()) {
       "\x18\033[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
   s.input(to.data(), to.size());
   s.started = true;
+  s.screen.framebuffer.set_painter(&s);
+  s.screen.memory.shadow.set_painter(&s);
 }
 
 CommandTerminal::~CommandTerminal() {
+  State& s = *state_;
+  if (s.started) {
+    const State::Hold hold(s);
+    s.draw_everything();
+  }
+  s.screen.framebuffer.set_painter(nullptr);
+  s.screen.memory.shadow.set_painter(nullptr);
   // The shared terminal keeps no pointer to this one's state.
   static const VTermStateCallbacks none = {};
   vterm_state_set_callbacks(state_->vstate, &none, nullptr);
@@ -535,12 +621,11 @@ std::uint64_t CommandTerminal::scrolls() const { return state_->scrolls; }
 
 void CommandTerminal::write(const char* data, std::size_t size) {
   State& s = *state_;
+  const State::Hold hold(s);
   s.hide_cursor();
   s.printing = true;
   s.input(data, size);
   s.printing = false;
-  s.draw_damage();
-  s.place_cursor();
 }
 
 void CommandTerminal::key(int code) {
@@ -600,21 +685,26 @@ std::string CommandTerminal::take_reply() {
 
 void CommandTerminal::show_cursor(bool shown) {
   State& s = *state_;
+  const State::Hold hold(s);
   s.cursor_wanted = shown;
-  s.place_cursor();
+  if (!shown) s.hide_cursor();
 }
 
 int CommandTerminal::finish() {
   State& s = *state_;
-  s.hide_cursor();
-  s.cursor_wanted = false;
-  if (s.alternate) {
-    // A program that ended (or was stopped) on the alternate screen gives the picture back.
-    static const char leave[] = "\033[?1049l";
-    s.input(leave, sizeof leave - 1);
+  {
+    const State::Hold hold(s);
+    s.hide_cursor();
+    s.cursor_wanted = false;
+    if (s.alternate) {
+      // A program that ended (or was stopped) on the alternate screen gives the picture back.
+      static const char leave[] = "\033[?1049l";
+      s.input(leave, sizeof leave - 1);
+    }
+    s.draw_everything();
+    s.started = false;
   }
-  s.draw_damage();
-  s.started = false;
+  s.shown_waiting = s.kept_waiting = false;
   platform::Teletype& tty = s.screen.graphics_tty;
   tty.set_cursor(std::min(s.cursor.col, s.columns - 1), s.cursor.row);
   if (!s.touched) return nothing;
