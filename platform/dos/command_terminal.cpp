@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/bgi/hindi_font.h"
 #include "platform/bgi/palette.h"
 #include "platform/bgi/screen.h"
 #include "platform/dos/output_guard.h"
@@ -309,6 +310,8 @@ struct CommandTerminal::State final : platform::Framebuffer::Painter {
       held.shown_waiting = held.kept_waiting = false;
     }
     ~Hold() {
+      if (state.changed) ++state.screen.changes;
+      state.changed = false;
       // Whatever the terminal did meanwhile may have left damage and rows to draw.
       state.shown_waiting = state.started || shown;
       state.kept_waiting = above || state.waiting_any;
@@ -330,11 +333,22 @@ struct CommandTerminal::State final : platform::Framebuffer::Painter {
   std::vector<std::int64_t> waiting_top;  // its top pixel row, as the framebuffer counts them
   std::uint64_t waiting_from = 0;         // scrolls before this one have been drawn
   bool waiting_any = false;
+  bool hindi_font_checked = false, late_rows = true;
 
   // Row `row` is about to scroll off the top, the `scrolls`+row-th to do so.
   void wait_for_look(int row) {
     const std::size_t capacity = static_cast<std::size_t>(screen.memory.scrollback.capacity() / cells.cell_height());
     if (capacity == 0) return;
+    // The shell's own glyphs, which draw Devanagari where the font is missing, draw on the
+    // screen only: without the font a row is drawn on its way out.
+    if (!hindi_font_checked) {
+      hindi_font_checked = true;
+      late_rows = platform::HindiFont::for_rows(cells.cell_height()) != nullptr;
+    }
+    if (!late_rows) {
+      draw_row(row, grid->row(row));
+      return;
+    }
     if (waiting_top.size() != capacity) {
       waiting_cells.assign(capacity * static_cast<std::size_t>(columns), TerminalCell{});
       waiting_damage.assign(capacity, Columns{});
@@ -395,15 +409,16 @@ struct CommandTerminal::State final : platform::Framebuffer::Painter {
   // --- libvterm's callbacks -----------------------------------------------------------
   static State& of(void* user) { return *static_cast<State*>(user); }
 
-  // libvterm changed the cells of `rect`: they are drawn at the end of the write.
+  // libvterm changed the cells of `rect`: they are drawn when something looks.
   void damage(VTermRect rect) {
     last_glyph = rect;
     if (!started) return;
     touched = true;
     fresh_rows = -1;
     for (int row = rect.start_row; row < rect.end_row; ++row) mark(row, rect.start_col, rect.end_col);
-    ++screen.changes;
+    changed = true;
   }
+  bool changed = false;  // since the write began: the screen counts one change a write
 
   static int putglyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
     State& s = of(user);
