@@ -324,21 +324,28 @@ struct CommandTerminal::State final : platform::Framebuffer::Painter {
     draw_damage();
   }
 
-  // Rows that scroll off the top where the scrollback keeps them: one leaving with cells
-  // still to draw waits here with its marks until the kept rows are read. Most of a long
-  // output drops out of what is kept before anybody looks back, and is never drawn. The
-  // row that was the n-th to scroll off waits in slot n modulo what the scrollback keeps.
-  std::vector<TerminalCell> waiting_cells;
+  // Rows that scroll off the top where the scrollback keeps them: the primary screen's ring
+  // of cells is as deep as the scrollback, so a row leaving the top stays in it, and one
+  // with cells still to draw keeps its marks here until the kept rows are read. Most of a
+  // long output drops out of what is kept before anybody looks back, and is never drawn.
+  // The row that was the n-th to scroll off is row n - scrolls of the ring, its marks in
+  // slot n modulo the depth kept.
   std::vector<Columns> waiting_damage;
-  std::vector<std::int64_t> waiting_top;  // its top pixel row, as the framebuffer counts them
-  std::uint64_t waiting_from = 0;         // scrolls before this one have been drawn
+  std::uint64_t waiting_from = 0;  // the rows that scrolled off before this one are drawn
   bool waiting_any = false;
   bool hindi_font_checked = false, late_rows = true;
 
   // Row `row` is about to scroll off the top, the `scrolls`+row-th to do so.
   void wait_for_look(int row) {
-    const std::size_t capacity = static_cast<std::size_t>(screen.memory.scrollback.capacity() / cells.cell_height());
-    if (capacity == 0) return;
+    const int capacity = screen.memory.scrollback.capacity() / cells.cell_height();
+    Columns& d = damaged[static_cast<std::size_t>(row)];
+    if (capacity <= 0) return;
+    if (d.none()) {
+      // Nothing to draw: what the slot held of a row long gone is no mark of this one.
+      if (!waiting_damage.empty())
+        waiting_damage[(scrolls + static_cast<std::uint64_t>(row)) % waiting_damage.size()].reset();
+      return;
+    }
     // The shell's own glyphs, which draw Devanagari where the font is missing, draw on the
     // screen only: without the font a row is drawn on its way out.
     if (!hindi_font_checked) {
@@ -349,30 +356,25 @@ struct CommandTerminal::State final : platform::Framebuffer::Painter {
       draw_row(row, grid->row(row));
       return;
     }
-    if (waiting_top.size() != capacity) {
-      waiting_cells.assign(capacity * static_cast<std::size_t>(columns), TerminalCell{});
-      waiting_damage.assign(capacity, Columns{});
-      waiting_top.assign(capacity, INT64_MIN);
+    if (primary.kept_above() != capacity) {
+      primary.keep_above(capacity);
+      waiting_damage.assign(static_cast<std::size_t>(capacity), Columns{});
     }
-    const std::size_t slot = (scrolls + static_cast<std::uint64_t>(row)) % capacity;
-    std::copy_n(grid->row(row), columns, &waiting_cells[slot * static_cast<std::size_t>(columns)]);
-    waiting_damage[slot] = damaged[static_cast<std::size_t>(row)];
-    waiting_top[slot] = screen.framebuffer.scrolled() + static_cast<std::int64_t>(row) * cells.cell_height();
-    damaged[static_cast<std::size_t>(row)].reset();
+    waiting_damage[(scrolls + static_cast<std::uint64_t>(row)) % static_cast<std::uint64_t>(capacity)] = d;
+    d.reset();
     waiting_any = true;
   }
   void draw_waiting_rows() {
     if (!waiting_any) return;
     waiting_any = false;
-    const std::size_t capacity = waiting_top.size();
-    const platform::Framebuffer& fb = screen.framebuffer;
-    const std::uint64_t first = std::max<std::uint64_t>(waiting_from, scrolls > capacity ? scrolls - capacity : 0);
+    const std::uint64_t capacity = waiting_damage.size();
+    const std::uint64_t kept_rows = static_cast<std::uint64_t>(screen.framebuffer.rows_kept() / cells.cell_height());
+    const std::uint64_t reach = std::min(capacity, kept_rows);
+    const std::uint64_t first = std::max<std::uint64_t>(waiting_from, scrolls > reach ? scrolls - reach : 0);
     for (std::uint64_t n = first; n < scrolls; ++n) {
-      const std::size_t slot = n % capacity;
-      const std::int64_t top = waiting_top[slot];
-      if (top < fb.keep_from() || waiting_damage[slot].none()) continue;
-      const int row = static_cast<int>((top - fb.scrolled()) / cells.cell_height());
-      draw_row(row, &waiting_cells[slot * static_cast<std::size_t>(columns)], waiting_damage[slot]);
+      Columns& d = waiting_damage[n % capacity];
+      const int row = static_cast<int>(static_cast<std::int64_t>(n) - static_cast<std::int64_t>(scrolls));
+      if (d.any()) draw_row(row, primary.row(row), d);
     }
     waiting_from = scrolls;
   }
@@ -424,18 +426,29 @@ struct CommandTerminal::State final : platform::Framebuffer::Painter {
     State& s = of(user);
     TerminalCell* cell = s.grid->at(pos.row, pos.col);
     if (!cell) return 0;
+    // Field by field: a copy of a whole cell built on the stack with a byte changed costs a
+    // stall on every character. One without characters keeps its colours, as libvterm's own
+    // screen has it.
     int i = 0;
-    for (; i < VTERM_MAX_CHARS_PER_CELL && info->chars[i]; ++i) {
-      cell->chars[i] = info->chars[i];
+    for (; i < VTERM_MAX_CHARS_PER_CELL && info->chars[i]; ++i) cell->chars[i] = info->chars[i];
+    if (i < VTERM_MAX_CHARS_PER_CELL) cell->chars[i] = 0;
+    if (i > 0) {
       cell->ink = s.pen_cell.ink;
       cell->paper = s.pen_cell.paper;
       cell->underline = s.pen_cell.underline;
       cell->reverse = s.pen_cell.reverse;
     }
-    if (i < VTERM_MAX_CHARS_PER_CELL) cell->chars[i] = 0;
+    cell->protect = info->protected_cell;
     for (int column = 1; column < info->width; ++column)
       if (TerminalCell* tail = s.grid->at(pos.row, pos.col + column)) tail->chars[0] = TerminalCell::wide_tail;
-    cell->protect = info->protected_cell;
+    if (info->width == 1 && s.started) {
+      // Most of it: one cell.
+      s.last_glyph = {pos.row, pos.row + 1, pos.col, pos.col + 1};
+      s.touched = s.changed = true;
+      s.fresh_rows = -1;
+      s.damaged[static_cast<std::size_t>(pos.row)][static_cast<std::size_t>(pos.col)] = true;
+      return 1;
+    }
     s.damage({pos.row, pos.row + 1, pos.col, pos.col + info->width});
     return 1;
   }
@@ -477,8 +490,7 @@ struct CommandTerminal::State final : platform::Framebuffer::Painter {
       // As the teletype's line feed on the last row: the whole picture moves, cheaply. A
       // row leaving the top with cells to draw waits where the scrollback keeps it.
       if (s.kept)
-        for (int row = 0; row < shift && row < s.rows; ++row)
-          if (s.damaged[static_cast<std::size_t>(row)].any()) s.wait_for_look(row);
+        for (int row = 0; row < shift && row < s.rows; ++row) s.wait_for_look(row);
       s.grid->rotate_up(shift);
       for (int i = 0; i < shift; ++i) s.cells.scroll_up();
       s.scrolls += static_cast<std::uint64_t>(shift);

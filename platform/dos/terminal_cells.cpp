@@ -8,6 +8,8 @@ namespace dos {
 void TerminalCells::reset(int rows, int columns, const TerminalCell& blank) {
   rows_ = std::max(rows, 1);
   columns_ = std::max(columns, 1);
+  kept_ = 0;
+  depth_ = rows_;
   top_ = 0;
   TerminalCell erased = blank;
   std::fill(std::begin(erased.chars), std::end(erased.chars), 0u);
@@ -15,9 +17,24 @@ void TerminalCells::reset(int rows, int columns, const TerminalCell& blank) {
   cells_.assign(static_cast<std::size_t>(rows_) * columns_, erased);
 }
 
+void TerminalCells::keep_above(int rows) {
+  rows = std::max(rows, 0);
+  if (rows == kept_) return;
+  TerminalCell erased = cells_.front();
+  erased.chars[0] = 0;
+  std::vector<TerminalCell> cells(static_cast<std::size_t>(rows_ + rows) * columns_, erased);
+  // The screen's rows at ring rows `rows` and on; what was kept above is not carried over.
+  for (int r = 0; r < rows_; ++r)
+    std::copy_n(row(r), columns_, &cells[static_cast<std::size_t>(rows + r) * columns_]);
+  cells_.swap(cells);
+  kept_ = rows;
+  depth_ = rows_ + rows;
+  top_ = rows;
+}
+
 void TerminalCells::rotate_up(int count) {
   if (count <= 0) return;
-  top_ = (top_ + count % rows_) % rows_;
+  top_ = (top_ + count % depth_) % depth_;
 }
 
 void TerminalCells::move(VTermRect dest, VTermRect src) {
@@ -43,12 +60,20 @@ void TerminalCells::move(VTermRect dest, VTermRect src) {
 
 void TerminalCells::erase(VTermRect rect, bool selective, const TerminalCell& blank) {
   const int c0 = std::max(rect.start_col, 0), c1 = std::min(rect.end_col, columns_);
+  if (c0 >= c1) return;
+  // Field by field (an erased cell's characters end at the first): a whole cell copied from
+  // one built on the stack cost a stall a cell.
+  const std::uint8_t ink = blank.ink, paper = blank.paper;
+  const bool underline = blank.underline, reverse = blank.reverse;
   for (int r = std::max(rect.start_row, 0); r < std::min(rect.end_row, rows_); ++r) {
     TerminalCell* cell = row(r);
     for (int c = c0; c < c1; ++c) {
       if (selective && cell[c].protect) continue;
-      cell[c] = blank;
       cell[c].chars[0] = 0;
+      cell[c].ink = ink;
+      cell[c].paper = paper;
+      cell[c].underline = underline;
+      cell[c].reverse = reverse;
       cell[c].protect = false;
     }
   }

@@ -2,7 +2,9 @@
 // The cells of a command's terminal, as libvterm's state layer writes them: what each shows
 // and in which colours, already the palette's. The rows are a ring, so that the whole screen
 // scrolling up (every line feed on the last row) moves no cell: the top row's storage
-// becomes the bottom row, which the scroll then erases.
+// becomes the bottom row, which the scroll then erases. The ring may be deeper than the
+// screen: then the rows that scrolled off stay in it above row 0, the latest as row -1,
+// until the ring comes round to them.
 #include <vterm.h>
 
 #include <cstdint>
@@ -28,7 +30,11 @@ class TerminalCells {
   int rows() const { return rows_; }
   int columns() const { return columns_; }
 
-  // Row `r`'s cells, `columns()` of them one after another.
+  // Keeps `rows` rows above the screen from now on (the screen's cells stay as they are).
+  void keep_above(int rows);
+  int kept_above() const { return kept_; }
+
+  // Row `r`'s cells, `columns()` of them one after another; -kept_above() <= r < rows().
   TerminalCell* row(int r) { return &cells_[static_cast<std::size_t>(ring(r)) * columns_]; }
   const TerminalCell* row(int r) const { return &cells_[static_cast<std::size_t>(ring(r)) * columns_]; }
   // The cell at (r, c), or nullptr outside.
@@ -40,8 +46,9 @@ class TerminalCells {
     return c + 1 < columns_ && row(r)[c + 1].chars[0] == TerminalCell::wide_tail ? 2 : 1;
   }
 
-  // Rows [count, rows) move up to [0, rows - count); the rows that left the top come in at
-  // the bottom as they were, for the caller to erase.
+  // Rows [count, rows) move up to [0, rows - count), the rows above with them; what comes
+  // in at the bottom (the oldest rows kept above, or those that left the top) is as it was,
+  // for the caller to erase.
   void rotate_up(int count);
   // The cells of `src` to `dest` (the same size; they may overlap).
   void move(VTermRect dest, VTermRect src);
@@ -51,12 +58,15 @@ class TerminalCells {
 
  private:
   int ring(int r) const {
-    const int i = top_ + r;
-    return i >= rows_ ? i - rows_ : i;
+    int i = top_ + r;
+    if (i < 0) i += depth_;
+    return i >= depth_ ? i - depth_ : i;
   }
   std::vector<TerminalCell> cells_;
   int rows_ = 0, columns_ = 0;
-  int top_ = 0;  // the ring row of row 0
+  int kept_ = 0;      // rows kept above the screen
+  int depth_ = 0;     // rows_ + kept_
+  int top_ = 0;       // the ring row of row 0
 };
 
 }  // namespace dos
