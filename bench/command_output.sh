@@ -2,7 +2,8 @@
 # What commands print, against st, under one private Xvfb: `cat` of 10 and 100 MiB of Latin
 # text and of UTF-8 Hindi, `seq 1 1000000` and `yes | head -n 2000000`, each run by the shell
 # headless (the whole process, hyperfine) and in the window (Enter to the command's own note
-# that it is done), side by side with `st -e sh -c 'COMMAND'` in the same run; and
+# that it is done), side by side with `st -e sh -c 'COMMAND'` and with the pseudo-terminal
+# alone (bench/pty_floor: the command's output read and thrown away) in the same run; and
 # the peak memory of the window after the biggest `cat`; and how soon Ctrl+C reaches `yes`.
 # usage: bench/command_output.sh [BUILD_DIR] [SIZES_IN_MIB...]   (default sizes: 10 100)
 #   scripts/install-deps --bench gets the tools
@@ -74,19 +75,22 @@ for command in "${commands[@]}"; do
 printf 'x%s\r\033x' '$command' | ZARVIK_VIDEO=headless ZARVIK_DRIVE_C=$work "$zarvik" >/dev/null
 SH
   printf '#!/bin/sh\ncd %s && exec st -e sh -c %q\n' "$work" "$command" >"$work/st$n"
-  chmod +x "$work/headless$n" "$work/st$n"
+  # The floor: the command in a pseudo-terminal whose output is read and thrown away.
+  printf '#!/bin/sh\ncd %s && exec %q %q\n' "$work" "$build/bench/pty_floor" "$command" >"$work/floor$n"
+  chmod +x "$work/headless$n" "$work/st$n" "$work/floor$n"
   runs=5
   [[ $command == *100.txt ]] && runs=3
   echo "== $command: headless, window, st -e sh -c '$command' ($runs runs each)"
   hyperfine -i --warmup 1 --runs $runs -N --export-json "$work/h$n.json" "$work/headless$n" \
-    "$work/st$n" 2>&1 | grep -E 'Time|±' | grep -v '^ *$'
+    "$work/st$n" "$work/floor$n" 2>&1 | grep -E 'Time|±' | grep -v '^ *$'
   window=()
   for ((i = 0; i < runs; ++i)); do window+=("$(window_command "$command")"); done
   python3 - "$work/h$n.json" "$command" "${window[*]}" <<'PY'
 import json, statistics, sys
-shell, st = (r["median"] for r in json.load(open(sys.argv[1]))["results"])
+shell, st, floor = (r["median"] for r in json.load(open(sys.argv[1]))["results"])
 window = statistics.median(float(t) for t in sys.argv[3].split())
-print(f"{sys.argv[2]}, medians: headless {shell:.3f} s, window {window:.3f} s, st {st:.3f} s:"
+print(f"{sys.argv[2]}, medians: headless {shell:.3f} s, window {window:.3f} s, st {st:.3f} s,"
+      f" the pseudo-terminal alone {floor:.3f} s ({floor / st:.2f}x st):"
       f" headless {shell / st:.2f}x st (goal 0.5), window {window / st:.2f}x st (goal 0.7)")
 PY
 done

@@ -28,6 +28,7 @@
 #include "platform/bgi/screen.h"
 #include "platform/dos/command_terminal.h"
 #include "platform/dos/console.h"
+#include "platform/dos/output_reader.h"
 #include "platform/dos/vterm_library.h"
 
 namespace dos {
@@ -288,23 +289,20 @@ int exit_descriptor(pid_t pid) {
 
 enum class Read { data, nothing, closed };
 
-// Shows what output is waiting, without blocking.
-// What is there is read whole, up to the buffer's size, before it is shown: the terminal
-// gives a few KiB a read, and each write to the screen ends with drawing what changed.
-Read read_output(int master, const Output& out) {
-  static char buffer[65536];
-  std::size_t got = 0;
-  ssize_t n = 0;
-  while (got < sizeof buffer && (n = ::read(master, buffer + got, sizeof buffer - got)) > 0)
-    got += static_cast<std::size_t>(n);
-  if (got > 0) {
-    out.show(buffer, got);
-    out.answer(master);
-    platform::backend().tick();
-    return Read::data;
+// Shows what output is waiting, without blocking: what the reader holds, up to 64 KiB at
+// a time (each write to the screen is one turn of the terminal's drawing).
+Read read_output(OutputReader& reader, int master, const Output& out) {
+  static std::string buffer;
+  switch (reader.take(buffer, 65536)) {
+    case OutputReader::Took::data:
+      out.show(buffer.data(), buffer.size());
+      out.answer(master);
+      platform::backend().tick();
+      return Read::data;
+    case OutputReader::Took::nothing: return Read::nothing;
+    case OutputReader::Took::closed: break;
   }
-  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return Read::nothing;
-  return Read::closed;  // EIO: nobody holds the terminal any more
+  return Read::closed;  // nobody holds the terminal any more
 }
 
 // libvterm for the command's terminal, loaded at the first command in graphics mode; without
@@ -320,10 +318,10 @@ bool terminal_library_loaded() {
 }
 
 // Waits up to `timeout_ms` for output and shows what came.
-Read show_output(int master, int timeout_ms, const Output& out) {
-  pollfd p = {master, POLLIN, 0};
+Read show_output(OutputReader& reader, int master, int timeout_ms, const Output& out) {
+  pollfd p = {reader.descriptor(), POLLIN, 0};
   if (::poll(&p, 1, timeout_ms) <= 0) return Read::nothing;
-  return read_output(master, out);
+  return read_output(reader, master, out);
 }
 
 int run_command(const char* line) {
@@ -382,6 +380,7 @@ int run_command(const char* line) {
   std::unique_ptr<CommandTerminal> terminal;
   if (emulated) terminal = std::make_unique<CommandTerminal>();
   const Output out{terminal.get(), master};
+  auto reader = std::make_unique<OutputReader>(master);
   if (terminal && !headless) terminal->show_cursor(true);
   const bool program_input = terminal && !headless && b.begin_program_input();
   bool terminal_open = true, skip_scan_code = false, stopping = false, interrupted = false;
@@ -408,13 +407,13 @@ int run_command(const char* line) {
     if (!headless && !stopping) pass_keys(b, master, out, pid, skip_scan_code, program_input);
     // While output keeps coming it is read at once; otherwise the wait is for output, for
     // the end of the command, or for idle_poll_ms to look at keys and the window again.
-    Read r = data_last_time && terminal_open ? read_output(master, out) : Read::nothing;
+    Read r = data_last_time && terminal_open ? read_output(*reader, master, out) : Read::nothing;
     if (r == Read::nothing) {
-      pollfd p[3] = {{terminal_open ? master : -1, POLLIN, 0},
+      pollfd p[3] = {{terminal_open ? reader->descriptor() : -1, POLLIN, 0},
                      {exit_fd, POLLIN, 0},
                      {stopping ? -1 : platform::stop_descriptor(), POLLIN, 0}};
       if (::poll(p, 3, idle_poll_ms) > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR)))
-        r = read_output(master, out);
+        r = read_output(*reader, master, out);
     }
     if (r == Read::closed) terminal_open = false;
     data_last_time = r == Read::data;
@@ -440,8 +439,10 @@ int run_command(const char* line) {
   // process still holding the terminal does not keep the shell waiting for long, and a shell
   // that is ending does not wait for it at all.
   const clock::time_point give_up = clock::now() + drain_limit;
-  while (terminal_open && !platform::stop_requested() && clock::now() < give_up && show_output(master, drain_idle_ms, out) == Read::data) {
+  while (terminal_open && !platform::stop_requested() && clock::now() < give_up &&
+         show_output(*reader, master, drain_idle_ms, out) == Read::data) {
   }
+  reader.reset();  // before the terminal closes
   if (terminal) {
     const int row = terminal->finish();
     if (row != CommandTerminal::nothing) note_output_row(row);
