@@ -9,6 +9,8 @@
 // was. Colours: the 16 of the palette; 256-colour and direct colour become the nearest of
 // them; bold is the bright half, reverse swaps, underline is the cell's last pixel row.
 // Devanagari is drawn a run of cells at a time, as wide as its columns (wcwidth) are.
+// libvterm's state layer writes the terminal's own cells (terminal_cells.h); its screen
+// layer, which moved all of its cells on every line feed, is not used.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -34,7 +36,9 @@ class CommandTerminal {
   int columns() const;
   int rows() const;
 
-  // What the command printed, drawn at once.
+  // What the command printed. It is drawn when something looks at the picture or its text
+  // (the framebuffer and the text shadow ask for it): a present, the screenshot, the
+  // scrollback, a copy; what scrolls away before then is never drawn.
   void write(const char* data, std::size_t size);
   // A key as getch gives it, an extended key as 0 and then its scan code: what the terminal
   // sends for it (arrows and function keys as xterm's sequences, Backspace as DEL) joins
