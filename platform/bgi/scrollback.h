@@ -105,6 +105,16 @@ class TextShadow {
     if (!log_.empty()) work_in();
     return rows_;
   }
+  // The same, for a reader that shows line rows `from` and below only: what a painter keeps
+  // for the rows above the screen (whole rows, none reaching down onto it) is drawn first
+  // only when those reach up there.
+  const Rows& rows_from(std::int64_t from) const {
+    const bool above = from < offset_;
+    if (painter_ && (painter_->shown_waiting || (above && painter_->kept_waiting))) [[unlikely]]
+      painter_->paint(above);
+    if (!log_.empty()) work_in();
+    return rows_;
+  }
   // Whose drawing waits until the picture is looked at: reading the text draws it first.
   void set_painter(Framebuffer::Painter* painter) { painter_ = painter; }
   void reset();

@@ -159,13 +159,12 @@ struct CommandTerminal::State final : platform::Framebuffer::Painter {
   }
 
   // --- Damage, drawn a row at a time ---------------------------------------------------
-  // libvterm tells of every cell it changes; drawing each at once drew a line's cells one by
-  // one, and a run of Devanagari again for each of its letters. What changed is only marked
-  // here, a span of columns a row, and drawn at the end of the write, or just before the row
-  // scrolls off the top into what the scrollback keeps; headless, where nothing keeps it, a
-  // row that scrolls off before the write ends is never drawn at all.
-  // The cells changed, a bit a column; only those are drawn again, since the picture that
-  // was there before the command (the shell's glyphs) lies under cells libvterm holds blank.
+  // Drawing each cell as libvterm wrote it drew a line's cells one by one, and a run of
+  // Devanagari again for each of its letters. What changed is only marked here, a bit a
+  // column, and drawn a row at a time when something looks (see paint()); a row that
+  // scrolls off first is drawn only if the scrollback keeps it and somebody looks back at
+  // it before it drops out. Only the marked cells are drawn, since the picture that was there
+  // before the command (the shell's glyphs) lies under cells libvterm holds blank.
   using Columns = std::bitset<128>;
   static_assert(platform::text_columns <= 128);
   std::vector<Columns> damaged;          // a row each

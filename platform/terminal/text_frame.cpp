@@ -149,7 +149,8 @@ void graphics_screen(const Screen& s, TextFrame& out) {
     pieces.push_back(std::move(run));
     keys.clear();
   };
-  const TextShadow::Rows& rows = memory.shadow.rows();
+  // What a command printed that scrolled off is drawn first only when the view reaches it.
+  const TextShadow::Rows& rows = memory.shadow.rows_from(top);
   for (auto r = rows.lower_bound(top - tallest); r != rows.end() && r->first < top + height; ++r) {
     const int y = static_cast<int>(r->first - top);
     for (std::size_t i = 0; i < r->second.size(); ++i) {
