@@ -168,6 +168,7 @@ struct CommandTerminal::State final : platform::Framebuffer::Painter {
   using Columns = std::bitset<128>;
   static_assert(platform::text_columns <= 128);
   std::vector<Columns> damaged;          // a row each
+  std::vector<Columns> moved_from;       // the marks as they were before a move
 
   static Columns span(int from, int to) {
     from = std::max(0, from);
@@ -196,7 +197,8 @@ struct CommandTerminal::State final : platform::Framebuffer::Painter {
         for (int row = std::min(rows, dest.end_row) - 1; row >= dest.start_row && row + shift >= 0; --row) at(row) = at(row + shift);
       return;
     }
-    const std::vector<Columns> before = damaged;
+    moved_from.assign(damaged.begin(), damaged.end());
+    const std::vector<Columns>& before = moved_from;
     const int width = std::min(src.end_col - src.start_col, dest.end_col - dest.start_col);
     const Columns moved = span(0, width), into = span(dest.start_col, dest.start_col + width);
     for (int row = dest.start_row; row < dest.end_row; ++row) {
