@@ -54,7 +54,7 @@ struct CommandTerminal::State final : platform::Framebuffer::Painter {
   TerminalCells* grid = &primary;
   // The pen libvterm writes with, and what a cell written or erased with it holds.
   struct Pen {
-    VTermColor fg, bg;
+    VTermColor fg{}, bg{};
     bool bold = false, reverse = false;
     int underline = 0;
   } pen;
@@ -63,7 +63,7 @@ struct CommandTerminal::State final : platform::Framebuffer::Painter {
   platform::Screen& screen = platform::screen();
   platform::GraphicsCells& cells = platform::screen().cells;
   int rows = 0, columns = 0;
-  bool started = false;       // callbacks draw only once the terminal is set up
+  bool started = false;       // callbacks mark and move pixels only once the terminal is set up
   bool touched = false;       // the command printed or moved the cursor
   bool alternate = false;     // a full-screen program has the screen
   std::vector<std::uint8_t> kept_picture;  // the picture under the alternate screen
