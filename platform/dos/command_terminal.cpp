@@ -89,10 +89,21 @@ struct CommandTerminal::State final : platform::Framebuffer::Painter {
     const bool after_text = output_guard.ends_in_text();
     guarded.clear();
     output_guard.filter(bytes, length, guarded);
-    if (after_text && !guarded.empty() && static_cast<unsigned char>(guarded[0]) >= 0x80)
-      rejoin_character();
-    const char* const data = guarded.data();
-    const std::size_t size = guarded.size();
+    std::size_t from = 0;
+    if (after_text && !guarded.empty() && static_cast<unsigned char>(guarded[0]) >= 0x80) {
+      std::string again = rejoin_character();
+      if (!again.empty()) {
+        // In the same write as the text it runs into (libvterm joins marks to a character
+        // only within one), up to the first control: the rest is written as it came.
+        while (from < guarded.size() && static_cast<unsigned char>(guarded[from]) >= 0x20 && guarded[from] != 0x7f) ++from;
+        again.append(guarded, 0, from);
+        pass(again.data(), again.size());
+      }
+    }
+    pass(guarded.data() + from, guarded.size() - from);
+  }
+  // Past the REPs that would hang libvterm.
+  void pass(const char* data, std::size_t size) {
     for (std::size_t from = 0; from < size;) {
       const std::size_t at = repeat_guard.next(data, size, from);
       feed(data + from, at - from);
@@ -108,20 +119,21 @@ struct CommandTerminal::State final : platform::Framebuffer::Painter {
   // cut. When the last write ended in such a character, the cursor goes back onto it
   // and it is written again, so that what follows reaches libvterm as it would have in one
   // write. (What follows may be no mark at all: the character then stands as it stood.)
-  void rejoin_character() {
+  // Gives what is written first, or nothing.
+  std::string rejoin_character() {
     VTermPos at;
     vterm_state_get_cursorpos(vstate, &at);
-    if (!(last_glyph.start_row == at.row && last_glyph.start_col == at.col)) return;
+    if (!(last_glyph.start_row == at.row && last_glyph.start_col == at.col)) return {};
     const TerminalCell* cell = grid->at(at.row, at.col);
-    if (!cell) return;
+    if (!cell) return {};
     const TerminalCell c = *cell;
-    if (c.chars[0] == 0 || c.chars[0] == TerminalCell::wide_tail) return;
+    if (c.chars[0] == 0 || c.chars[0] == TerminalCell::wide_tail) return {};
     std::string again = "\033[" + std::to_string(at.col + 1) + "G";
     for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && c.chars[k]; ++k) {
       char utf8[4];
       again.append(utf8, ztext::utf8_encode(static_cast<char32_t>(c.chars[k]), utf8));
     }
-    guarded.insert(0, again);
+    return again;
   }
   VTermRect last_glyph = {-1, -1, -1, -1};  // the cells libvterm changed last
 

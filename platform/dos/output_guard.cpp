@@ -17,13 +17,41 @@ bool plain(unsigned char c) {
   return (c >= 0x20 && c < 0x7f) || c == '\n' || c == '\r' || c == '\t' || c == '\b';
 }
 
+// The length of the whole, well-formed UTF-8 character at `p` (of `left` bytes), or 0: one
+// that is cut off, broken, overlong, a surrogate, past U+10FFFF or a C1 control goes the
+// slow way. Text in any script passes a run at a time so.
+std::size_t whole_character(const unsigned char* p, std::size_t left) {
+  const unsigned char c = p[0];
+  const auto follows = [&](std::size_t i, unsigned char low, unsigned char high) {
+    return i < left && p[i] >= low && p[i] <= high;
+  };
+  if (c >= 0xC2 && c <= 0xDF) return follows(1, c == 0xC2 ? 0xA0 : 0x80, 0xBF) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF)
+    return follows(1, c == 0xE0 ? 0xA0 : 0x80, c == 0xED ? 0x9F : 0xBF) && follows(2, 0x80, 0xBF) ? 3 : 0;
+  if (c >= 0xF0 && c <= 0xF4)
+    return follows(1, c == 0xF0 ? 0x90 : 0x80, c == 0xF4 ? 0x8F : 0xBF) && follows(2, 0x80, 0xBF) &&
+                   follows(3, 0x80, 0xBF)
+               ? 4
+               : 0;
+  return 0;
+}
+
 }  // namespace
 
 void OutputGuard::filter(const char* data, std::size_t size, std::string& out) {
   for (std::size_t i = 0; i < size;) {
     if (state_ == State::normal && character_left_ == 0) {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(data);
       std::size_t end = i;
-      while (end < size && plain(static_cast<unsigned char>(data[end]))) ++end;
+      while (end < size) {
+        if (plain(bytes[end])) {
+          ++end;
+        } else if (const std::size_t n = bytes[end] >= 0xC2 ? whole_character(bytes + end, size - end) : 0) {
+          end += n;
+        } else {
+          break;
+        }
+      }
       out.append(data + i, end - i);
       if (end > i) ends_in_text_ = static_cast<unsigned char>(data[end - 1]) >= 0x20;
       if (end == size) break;
