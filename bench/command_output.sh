@@ -22,25 +22,7 @@ for tool in hyperfine st xdotool; do
 done
 
 # Latin: lines of about 60 characters of words; Hindi: common words, about ten to a line.
-python3 - "$work" "${sizes[@]}" <<'PY'
-import sys, random
-work, sizes = sys.argv[1], [int(s) for s in sys.argv[2:]]
-random.seed(1)
-latin = "the quick brown fox jumps over a lazy dog while seven wizards box and hum".split()
-hindi = "हम खाना खा रहे हैं मेरा नाम राम है यह किताब बहुत अच्छी है दुनिया".split()
-def mib(words, per_line, limit):
-    out, n = [], 0
-    while n < 1 << 20:
-        line = " ".join(random.choice(words) for _ in range(per_line))[:limit] + "\n"
-        out.append(line); n += len(line.encode())
-    return "".join(out).encode()[:1 << 20].decode(errors="ignore").encode()
-for name, words, per_line, limit in (("latin", latin, 12, 60), ("hindi", hindi, 10, 1000)):
-    block = mib(words, per_line, limit)
-    for size in sizes:
-        with open(f"{work}/{name}{size}.txt", "wb") as f:
-            for _ in range(size):
-                f.write(block)
-PY
+python3 "$here/sample_text.py" "$work" latin,hindi "${sizes[@]}"
 cd "$work"
 
 # window_command COMMAND: seconds from Enter to the end of COMMAND in the window. Keys typed

@@ -22,25 +22,7 @@ done
 
 # The text of zhap_bench.sh (romanised words, lines of about 60 characters), and the same
 # kind of text in Devanagari (common words, lines of about ten), each repeated to each size.
-python3 - "$work" "${sizes[@]}" <<'PY'
-import sys, random
-work, sizes = sys.argv[1], [int(s) for s in sys.argv[2:]]
-random.seed(1)
-keys = "HM KHANa KHa REHe HE MERa NaM RaM HE YH KITaB BHUT ACCHI HE DUNIYa".split()
-hindi = "हम खाना खा रहे हैं मेरा नाम राम है यह किताब बहुत अच्छी है दुनिया".split()
-def mib(words, per_line, limit):
-    out, n = [], 0
-    while n < 1 << 20:
-        line = " ".join(random.choice(words) for _ in range(per_line))[:limit] + "\n"
-        out.append(line); n += len(line.encode())
-    return "".join(out).encode()[:1 << 20].decode(errors="ignore").encode()
-for name, words, per_line, limit in (("keys", keys, 12, 60), ("hindi", hindi, 10, 1000)):
-    block = mib(words, per_line, limit)
-    for size in sizes:
-        with open(f"{work}/{name}{size}.txt", "wb") as f:
-            for _ in range(size):
-                f.write(block)
-PY
+python3 "$here/sample_text.py" "$work" keys,hindi "${sizes[@]}"
 cd "$work"
 
 echo "== an empty session, headless (no key but the end of input; hyperfine gives /dev/null)"
