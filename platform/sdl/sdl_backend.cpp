@@ -15,6 +15,7 @@
 
 #include "platform/bgi/palette.h"
 #include "platform/bgi/screen.h"
+#include "platform/backend/queued_keys.h"
 #include "platform/backend/settings.h"
 #include "platform/backend/pc_keys.h"
 #include "platform/sdl/compose_table.h"
@@ -305,17 +306,7 @@ int SdlBackend::poll_key() {
   return take_key();
 }
 
-int SdlBackend::take_key() {
-  const int code = keys_.front();
-  keys_.pop_front();
-  if (paste_waiting_ > 0) {
-    --paste_waiting_;
-    pasted_behind_ = paste_waiting_;
-  } else {
-    pasted_behind_ = 0;
-  }
-  return code;
-}
+int SdlBackend::take_key() { return take_front_key(keys_, paste_waiting_, pasted_behind_); }
 
 void SdlBackend::tick() {
   // Drawing the pre-edit into the picture ticks too; that present is already under way.

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "platform/bgi/screen.h"
+#include "platform/backend/queued_keys.h"
 #include "platform/backend/settings.h"
 #include "platform/backend/stop.h"
 #include "platform/terminal/terminal_libraries.h"
@@ -244,17 +245,7 @@ void TerminalBackend::read_input(int timeout_ms) {
     paste_waiting_ += pasted;
 }
 
-int TerminalBackend::take_key() {
-  const int code = keys_.front();
-  keys_.pop_front();
-  if (paste_waiting_ > 0) {
-    --paste_waiting_;
-    pasted_behind_ = paste_waiting_;
-  } else {
-    pasted_behind_ = 0;
-  }
-  return code;
-}
+int TerminalBackend::take_key() { return take_front_key(keys_, paste_waiting_, pasted_behind_); }
 
 void TerminalBackend::hang_up() {
   hung_up_ = true;
