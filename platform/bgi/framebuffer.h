@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -92,10 +93,7 @@ class Framebuffer {
     settle();
     return &ring_[static_cast<std::size_t>(line_ring_row(scrolled_ - back)) * width_];
   }
-  std::uint8_t* kept_row(int back) {
-    settle();
-    return &ring_[static_cast<std::size_t>(line_ring_row(scrolled_ - back)) * width_];
-  }
+  std::uint8_t* kept_row(int back) { return const_cast<std::uint8_t*>(std::as_const(*this).kept_row(back)); }
 
   // The ring itself, for drawing that steps from row to row by pointer: the row below
   // row(y) starts `width()` bytes on, except where the ring ends and starts again at

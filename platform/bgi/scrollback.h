@@ -99,12 +99,7 @@ class TextShadow {
   void hold(bool held) { held_ = held; }
 
   std::int64_t offset() const { return offset_; }  // scrolled(): line row of screen row 0
-  const Rows& rows() const {
-    if (painter_ && (painter_->shown_waiting || painter_->kept_waiting)) [[unlikely]]
-      painter_->paint(true);
-    if (!log_.empty()) work_in();
-    return rows_;
-  }
+  const Rows& rows() const { return rows_from(INT64_MIN); }
   // The same, for a reader that shows line rows `from` and below only: what a painter keeps
   // for the rows above the screen (whole rows, none reaching down onto it) is drawn first
   // only when those reach up there.
